@@ -1,0 +1,294 @@
+// The two records every analysis step works on: AnalysisSettings (what the operator chose) and
+// RunState (everything that lives from one portion and one pass to the next), plus the
+// operations that keep the settings consistent when the window width or the hop changes.
+//
+// Conventions a reader trips over:
+//  * Work vectors hold windowWidth doubles, 0-based. Spectra and cepstra are symmetric:
+//    entry N-k mirrors entry k; output streams carry entries 0..N/2.
+//  * signal[0] is always 0; the samples occupy 1..sampleCount, then zero padding, so the
+//    portion at position p is signal[p .. p+N-1].
+//  * dB = 4.34294482 * ln P, nepers = 0.5 * ln P, with P = |DFT|^2 / N^2.
+#pragma once
+
+#include "analysis/fast_transforms.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spectral {
+
+class Host;
+
+inline constexpr int streamCount = 12;          // stream ids 0..11
+inline constexpr int multiMeanSlots = 20;       // streamSlotCount: extra averaging slots
+inline constexpr int streamSlotEntries = 31;    // ids 0..10, then multi-mean sub-streams 11..30
+inline constexpr std::uint8_t unchosenSlot = 255;
+
+// Command codes posted by window handlers and consumed between portions.
+namespace command {
+inline constexpr std::uint16_t analyse = 0;
+inline constexpr std::uint16_t idle = 1;
+inline constexpr std::uint16_t proceed = 2;
+inline constexpr std::uint16_t back = 'B';
+inline constexpr std::uint16_t breakPass = 'C';
+inline constexpr std::uint16_t askRestart = 'E';
+inline constexpr std::uint16_t framesChanged = 'F';
+inline constexpr std::uint16_t goTo = 'G';
+inline constexpr std::uint16_t saveHistory = 'H';
+inline constexpr std::uint16_t next = 'N';
+inline constexpr std::uint16_t recompute = 'R';
+inline constexpr std::uint16_t saveRecord = 'S';
+inline constexpr std::uint16_t rewindRunOn = 'T';
+inline constexpr std::uint16_t shownPointsChanged = 'V';
+inline constexpr std::uint16_t restart = 'Y';
+inline constexpr std::uint16_t scaleChanged = 'e';
+inline constexpr std::uint16_t repeat = 'r';
+inline constexpr std::uint16_t parameterChanged = 't';
+} // namespace command
+
+enum class WindowShape : std::uint8_t {
+    Hamming = 0,
+    Gauss = 1,
+    Hann = 2,
+    FlatTop = 3,
+    KeiserBessel = 4,
+    BlackmanHarris = 5,
+    BlackmanNutall = 6,
+    Rectangle = 7,
+};
+
+// The curve toggles and display boxes of the visualization window that the analysis steps
+// consult at their plot points. They change only what is drawn, never a computed vector.
+struct CurveToggles {
+    bool originalSignal = false;      // Form2.CheckBox7
+    bool weightedSignal = false;      // Form2.CheckBox8
+    bool powerSpectrum = false;       // Form2.CheckBox9
+    bool spectrumPhase = false;       // Form2.CheckBox26
+    bool powerCepstrum = false;       // Form2.CheckBox14
+    bool cepstrumPhase = false;       // Form2.CheckBox29
+    bool smoothedSpectrum = false;    // Form2.CheckBox10
+    bool melSmoothedSpectrum = false; // Form2.CheckBox11
+    bool melCepstrum = false;         // Form2.CheckBox15
+    bool constantPC = false;          // Form2.CheckBox17
+    bool varyingPC = false;           // Form2.CheckBox16
+    bool varyingPS = false;           // Form2.CheckBox12
+    bool varyingPhase = false;        // Form2.CheckBox27
+    bool constantPS = false;          // Form2.CheckBox13
+    bool constantPhase = false;       // Form2.CheckBox28
+    bool alignSmoothed = false;       // Form2.CheckBox19
+    bool alignMelSmoothed = false;    // Form2.CheckBox20
+    bool alignVaryingPS = false;      // Form2.CheckBox21
+    bool alignConstantPS = false;     // Form2.CheckBox22
+    bool alignMelCepstrum = false;    // Form2.CheckBox63
+    bool alignVaryingPC = false;      // Form2.CheckBox64
+    bool alignConstantPC = false;     // Form2.CheckBox97
+    bool oneSided = false;            // Form2.CheckBox23 "One-sided spectra and cepstra graphs"
+    bool absoluteAlign = false;       // Form2.CheckBox98 "Absolute plots aligning"
+    bool switchOffSpectrumGraph = false; // Form2.CheckBox78
+    bool forceT0Plot = false;         // Form2.CheckBox94 "Force T0 plot show"
+    bool standardizeWeighted = false; // Form2.CheckBox83 (weighted-signal row)
+};
+
+struct AnalysisSettings {
+    std::uint16_t windowWidth = 256;
+    std::uint16_t halfWidth = 128;
+    std::uint32_t widthSquared = 65536;
+    std::uint32_t shownPoints = 128;
+    std::uint16_t cepstrumShownPoints = 128;
+    bool showHalfPoints = true; // Form1.CheckBox6 "Show only a half points"
+
+    double samplingRate = 16000.0;
+    double freqResolution = 16000.0 / 256;
+    double jumpMs = 0.0;
+    std::uint16_t jumpPoints = 0;
+    double f0Max = 600.0;
+    float melBasis = 700.0f;
+    std::uint16_t melBandCount = 128;
+    std::uint16_t lifterThreshold = 15;
+
+    std::int32_t averagingFrames = 35;
+    std::uint8_t streamSlotCount = multiMeanSlots;
+    std::array<std::uint32_t, multiMeanSlots + 1> averagingFramesPerStream{};
+    std::uint16_t averagingFramesMax = 35;
+
+    WindowShape windowShape = WindowShape::Hamming;
+    std::int32_t gaussDeviationPoints = 128;
+    std::uint16_t gaussRatioDivisor = 200;
+    double gaussDeviation = 0.64;
+    std::uint16_t rectangleFilling = 127;
+
+    std::uint8_t filterChoice = 0; // 0 no, 1 "300", 2 "1000", 3 "4000", 4 "summ"
+    bool zeroFirstBin = true;
+    bool neperScale = false;
+    std::uint16_t spectrumRange = 80;
+    std::uint16_t spectrumRangeDefault = 80;
+    bool findT0Enabled = true;
+    bool wideCepstra = false;
+    std::uint8_t categoriesFromCenter = 1;
+    bool stepwise = true;
+    bool showGraphs = true;
+    bool averagingShow = true;
+    bool lockDiagnosticBox = true;
+    std::uint8_t ccrBundle = 0; // 0 vPS, 1 cPS, 2 vPC, 3 cPC
+
+    // Analysis switches, derived from the chosen streams and the shown curves.
+    bool doPS = true;
+    bool doAPS = false;
+    bool doPC = true;
+    bool doSPS = true;
+    bool doMsPS = true;
+    bool doMPC = true;
+    bool doCPS = true;
+    bool doVPS = true;
+    bool doCPC = true;
+    bool doVPC = true;
+    bool doMultiMean = false;
+    bool forceF0 = false;
+
+    std::array<bool, streamCount> streamChosen{true, true,  false, false, true, true,
+                                               true, true,  false, true,  true, false};
+    std::array<bool, streamCount> standardizeStream{};
+    bool saveChosenStreams = true;
+    bool hibernateWhenFinished = false;
+
+    bool sinusHarmonics = false;
+    std::uint16_t harmonicsSpacing = 300; // Hz
+    std::uint16_t harmonicsShift = 1000;  // Hz
+    std::uint16_t harmonicsCount = 10;
+
+    CurveToggles curves;
+
+    AnalysisSettings();
+};
+
+// Stored contributions of one averaging slot: rows x (halfWidth+1) 80-bit values.
+struct History {
+    std::uint32_t rows = 0;
+    std::uint32_t rowLength = 0;
+    std::vector<long double> values;
+
+    long double* row(std::uint32_t r) { return values.data() + std::size_t(r) * rowLength; }
+    const long double* row(std::uint32_t r) const {
+        return values.data() + std::size_t(r) * rowLength;
+    }
+    void reset(std::uint32_t newRows, std::uint32_t newRowLength) {
+        rows = newRows;
+        rowLength = newRowLength;
+        values.assign(std::size_t(newRows) * newRowLength, 0.0L);
+    }
+};
+
+// One record of the category file: the labels of one sample.
+struct TCath {
+    char TcPhon = 0;
+    char TcPerson = 0;
+    char TcGender = 0;
+    std::uint8_t TcAge = 0;
+};
+
+// One portion's vectors as a slide captures them (written to the report on request).
+struct Slide {
+    std::vector<float> signal, weightedSignal, powerSpectr, slideAngle, powerCepstr,
+        smoothedSpectr, melSmoothSpectr, melCepstr, cPCarr, vPCarr, vPSarr;
+    std::vector<std::vector<float>> cPSarr; // one per averaging slot
+    TCath categories;
+};
+
+struct RunState {
+    std::vector<std::int16_t> signal;
+    std::uint32_t sampleCount = 0;
+    long double signalMean = 0;
+    long double signalStdDev = 0;
+    bool readingBreak = false;
+
+    std::int32_t position = 0;
+    std::uint32_t endPosition = 0;
+    std::int32_t cathRecordCount = 0;
+    std::uint32_t portionNbr = 0;
+    std::uint32_t savedCount = 0;
+    std::uint32_t lastSavedPortion = 0;
+    std::uint16_t command = command::idle;
+    bool weightsDirty = false;
+    bool averagingRunActive = false;
+    bool exampleStarted = false;
+    bool saveRecordRequested = false;
+    bool windowsSearchRunning = false;
+    bool forceWait = false;
+    bool repeatRequested = false;
+
+    std::vector<double> weights, frameRe, frameIm, rawPortion, powerSpectrum, phase, cepstrumRe,
+        cepstrumIm, pcCopy, componentVector, cosTable, sinTable;
+    std::vector<std::uint16_t> bitReversal;
+    std::uint16_t fftStages = 0;
+    std::vector<double> filterGain;
+    std::vector<std::uint16_t> melBin;
+    std::vector<double> melFreq;
+    std::vector<double> melScratch;   // melWarp's result vector, sized with the width
+    std::vector<double> alignScratch; // the regression-aligned plot's curve
+
+    std::vector<std::vector<double>> meanSum; // one per slot
+    std::vector<History> history;             // one per slot
+    std::vector<std::uint32_t> historyCount, historyRow;
+
+    std::uint16_t t0Index = 0;
+    double f0Hz = 0;
+    float pF0 = 0;
+    float cepstrumAtT0 = 0;
+    std::uint16_t t0FixedIndex = 0;
+    float cepstrumAtT0Fixed = 0;
+    float vpsStdDev = 0;
+    TCath categoryRecord; // labels of the current portion
+    long double weightsMean = 0;
+
+    // Which spectrum-modulus routine the pass uses (chosen at each pass start).
+    bool filteredModulus = false;
+
+    // Output streams: slot map and the current record's stream cells.
+    bool resultsFileOpen = false;
+    std::uint8_t nbrOfStreams = 0;
+    std::array<std::uint8_t, streamSlotEntries> streamSlot{};
+    std::vector<float> streamArray; // nbrOfStreams rows of halfWidth+1 values
+
+    Slide slide;
+    FastTransformTables fast;
+    // Run every transform through fftInPlace itself (the reference the fast paths are tested
+    // against) and compute every vector, read or not.
+    bool referenceTransforms = false;
+
+    RunState();
+};
+
+// Label captions that messages quote.
+inline constexpr std::string_view lifterLabelCaption = "cepstral lifter cut-off treshold";
+
+// The cells of a stream's slot in the current output record; empty when the stream has no slot.
+std::span<float> streamCells(RunState& state, int slotEntry, std::uint16_t halfWidth);
+
+// Round(2^Round(log2 entry)); nullopt when the entry or its power of 2 exceeds 65535 or is < 1.
+std::optional<std::uint16_t> nearestPowerOfTwo(long long entry);
+
+// Applies a width typed into one of the two width edits. Throws std::invalid_argument (and
+// changes nothing) on a non-integer, non-positive or too large entry.
+void setWindowWidth(AnalysisSettings& settings, RunState& state, Host& host, std::string_view text);
+
+// Reads and clips the lifter threshold typed into an edit; returns the text to write back.
+std::string setLifterThreshold(AnalysisSettings& settings, std::string_view text);
+
+// jumpPoints := Round(rate/1000 * jumpMs); throws std::out_of_range when it does not fit 16 bits.
+void setJumpFromRate(AnalysisSettings& settings, Host& host, double rate);
+
+// Sizes every width-dependent buffer for the current windowWidth.
+void allocateWidthBuffers(AnalysisSettings& settings, RunState& state, Host& host);
+
+// The analysis switches the chosen streams and shown curves need (steps without questions).
+void deriveAnalysisNeeds(AnalysisSettings& settings);
+
+// Slot numbers of the chosen streams: ids 0..10 in order, then the 20 multi-mean sub-streams.
+void assignStreamSlots(const AnalysisSettings& settings, RunState& state);
+
+} // namespace spectral

@@ -1,0 +1,143 @@
+#include "analysis/spectrum.h"
+
+#include "analysis/fft.h"
+#include "format.h"
+#include "host.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace spectral {
+
+namespace {
+
+constexpr long double decibelFactor = 4.34294482L;
+constexpr long double smallestNormal = 2.2250738585072014e-308L; // 2^-1022
+constexpr long double filteredFloor = 1e-9L;
+
+template <typename Gain>
+void modulus(const AnalysisSettings& s, const double* re, const double* im, double* out,
+             double* phase, std::uint32_t n, bool nepers, bool amplitude, bool withPhase,
+             long double floor, Gain gain) {
+    const std::uint32_t half = n / 2;
+    const long double squared = s.widthSquared;
+    for (std::uint32_t k = 0; k <= half; ++k) {
+        if (withPhase) phase[k] = re[k] == 0 ? 0.0 : static_cast<double>(atanl(static_cast<long double>(im[k]) / re[k]));
+        long double p = (static_cast<long double>(re[k]) * re[k] +
+                         static_cast<long double>(im[k]) * im[k]) /
+                        squared;
+        p *= gain(k);
+        if (amplitude) {
+            out[k] = static_cast<double>(sqrtl(p));
+        } else {
+            if (p < floor) p = floor;
+            out[k] = static_cast<double>(nepers ? 0.5L * logl(p) : decibelFactor * logl(p));
+        }
+    }
+    for (std::uint32_t k = half + 1; k < n; ++k) {
+        out[k] = out[n - k];
+        if (withPhase) phase[k] = -phase[n - k];
+    }
+}
+
+bool wantsPlot(const AnalysisSettings& s, bool toggle) { return s.showGraphs && toggle; }
+
+} // namespace
+
+void spectrumModulus(const AnalysisSettings& s, const double* re, const double* im, double* out,
+                     double* phase, std::uint32_t n, bool nepers, bool amplitude, bool withPhase) {
+    modulus(s, re, im, out, phase, n, nepers, amplitude, withPhase, smallestNormal,
+            [](std::uint32_t) { return 1.0L; });
+}
+
+void filteredSpectrumModulus(const AnalysisSettings& s, const RunState& state, const double* re,
+                             const double* im, double* out, double* phase, std::uint32_t n,
+                             bool nepers, bool amplitude, bool withPhase) {
+    const double* gain = state.filterGain.data();
+    modulus(s, re, im, out, phase, n, nepers, amplitude, withPhase, filteredFloor,
+            [gain](std::uint32_t k) { return static_cast<long double>(gain[k]); });
+}
+
+void powerSpectrumProc(const AnalysisSettings& s, RunState& state, Host& host) {
+    const std::uint32_t n = s.windowWidth;
+    double* re = state.frameRe.data();
+    double* im = state.frameIm.data();
+    forwardTransformReal(s, state, re, im);
+
+    // The phase is worth its n arctangents only where something reads it.
+    const bool withPhase = state.referenceTransforms || state.saveRecordRequested ||
+                           s.streamChosen[2] || wantsPlot(s, s.curves.spectrumPhase);
+    if (state.filteredModulus)
+        filteredSpectrumModulus(s, state, re, im, state.powerSpectrum.data(), state.phase.data(), n,
+                                s.neperScale, false, withPhase);
+    else
+        spectrumModulus(s, re, im, state.powerSpectrum.data(), state.phase.data(), n, s.neperScale,
+                        false, withPhase);
+
+    std::span<double> ps{state.powerSpectrum.data(), n};
+    std::span<double> phase{state.phase.data(), n};
+    if (s.standardizeStream[1]) standardizeVector(ps);
+    if (wantsPlot(s, s.curves.powerSpectrum)) host.view().plot(PlotPoint::PowerSpectrum, ps);
+    if (wantsPlot(s, s.curves.spectrumPhase)) host.view().plot(PlotPoint::SpectrumPhase, phase);
+    if (s.streamChosen[1])
+        copyToStream(state, s.saveChosenStreams, ps, streamCells(state, 1, s.halfWidth));
+    if (s.streamChosen[2])
+        copyToStream(state, s.saveChosenStreams, phase, streamCells(state, 2, s.halfWidth));
+    copyToSlide(state, ps, state.slide.powerSpectr);
+    copyToSlide(state, phase, state.slide.slideAngle);
+    host.processEvents();
+}
+
+void standardizeVector(std::span<double> v) {
+    const std::size_t n = v.size();
+    if (n == 0) return;
+    long double mean = v[0], deviation = v[0];
+    if (n > 1) {
+        long double sum = 0;
+        for (double x : v) sum += x;
+        mean = sum / n;
+        long double squares = 0;
+        for (double x : v) squares += (x - mean) * (x - mean);
+        deviation = sqrtl(squares / (n - 1));
+    }
+    for (double& x : v) x = deviation > 0 ? static_cast<double>((x - mean) / deviation) : 0.0;
+}
+
+void copyToStream(const RunState& state, bool enabled, std::span<const double> v,
+                  std::span<float> cells) {
+    if (!state.resultsFileOpen || !enabled) return;
+    const std::size_t count = std::min(v.size(), cells.size());
+    for (std::size_t i = 0; i < count; ++i) cells[i] = static_cast<float>(v[i]);
+}
+
+void copyToSlide(const RunState& state, std::span<const double> v, std::vector<float>& slide) {
+    if (!state.saveRecordRequested) return;
+    const std::size_t count = std::min(v.size(), slide.size());
+    for (std::size_t i = 0; i < count; ++i) slide[i] = static_cast<float>(v[i]);
+}
+
+std::string alignWithReference(const AnalysisSettings& s, RunState& state, Host& host,
+                               std::span<const double> v, std::span<const double> reference,
+                               bool alignBox, PlotPoint point) {
+    if (!s.showGraphs || !alignBox) return {};
+    const std::size_t n = std::min(v.size(), reference.size());
+    if (n == 0) return {};
+    long double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        sx += v[k];
+        sy += reference[k];
+        sxx += static_cast<long double>(v[k]) * v[k];
+        sxy += static_cast<long double>(v[k]) * reference[k];
+    }
+    const long double det = n * sxx - sx * sx;
+    long double a = det != 0 ? (n * sxy - sx * sy) / det : 0;
+    const long double b = (sy - a * sx) / n;
+    if (s.curves.absoluteAlign) a = fabsl(a);
+    // The aligned curve is drawn from scratch space; no analysis vector changes.
+    std::vector<double>& aligned = state.alignScratch;
+    for (std::size_t k = 0; k < n; ++k) aligned[k] = static_cast<double>(a * v[k] + b);
+    host.view().plot(point, {aligned.data(), n});
+    return " A=" + fmt::exponent(a, 3, 2) + " B=" + fmt::exponent(b, 3, 2);
+}
+
+} // namespace spectral
