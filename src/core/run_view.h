@@ -15,39 +15,40 @@ namespace spectral {
 
 // Controls are named as in their window ("Form1.Edit9" is Control::Form1_Edit9).
 #define SPECTRAL_CONTROLS(X)                                                                       \
-    X(Form1, Button3)    /* "Step analysis (Run)" */                                              \
-    X(Form1, Edit1)      /* sampling rate */                                                      \
-    X(Form1, Edit2)      /* samples per jump */                                                   \
-    X(Form1, Edit9)      /* window width */                                                       \
-    X(Form1, Edit10)     /* jump in ms */                                                         \
-    X(Form1, Edit12)     /* lifter threshold */                                                   \
-    X(Form1, Edit15)     /* rectangle filling */                                                  \
-    X(Form1, Edit24)     /* frames in averaging */                                                \
-    X(Form1, Label11)    /* "Wave file parameters: " + path */                                    \
-    X(Form1, Label12) X(Form1, Label13) X(Form1, Label14) X(Form1, Label15) X(Form1, Label16)     \
-    X(Form1, Label17) X(Form1, Label18) X(Form1, Label19) X(Form1, Label20) X(Form1, Label21)     \
-    X(Form1, Label22) X(Form1, Label23) X(Form1, Label24)                                         \
-    X(Form1, Label25) X(Form1, Label26) X(Form1, Label27) X(Form1, Label28) X(Form1, Label29)     \
-    X(Form1, Label30) X(Form1, Label31) X(Form1, Label32) X(Form1, Label33) X(Form1, Label34)     \
-    X(Form1, Label35) X(Form1, Label36) X(Form1, Label37)                                         \
-    X(Form1, Label68)      /* total mean */                                                       \
-    X(Form1, Label70)      /* total standard deviation */                                         \
-    X(Form1, Label91)      /* reading percent */                                                  \
-    X(Form1, ProgressBar1) /* reading progress */                                                 \
-    X(Form1, StatusBar1)   /* panel 0 */                                                          \
-    X(Form2, Button2)      /* "Bac&k" */                                                          \
-    X(Form2, Button19)     /* "Reset " + spectrum range */                                        \
-    X(Form2, Edit1)        /* samples per jump */                                                 \
-    X(Form2, Edit2)        /* lifter threshold */                                                 \
-    X(Form2, Edit5)        /* window width */                                                     \
-    X(Form2, Edit7)        /* rectangle filling */                                                \
-    X(Form2, Label18)      /* title of the spectrum-shape graph */                                \
-    X(Form2, Label32)      /* mean of the weights */                                              \
-    X(Form2, Label34)      /* standard deviation of the weights */                                \
-    X(Form2, Label51)      /* T0 ms */                                                            \
-    X(Form2, Label53)      /* low quefrencies */                                                  \
-    X(Form2, Label61)      /* sample number of the portion */                                     \
-    X(Form2, Label63)      /* portion (slice) number */
+    X(Form1, Button3) /* "Step analysis (Run)" */                                                  \
+    X(Form1, Edit1)   /* sampling rate */                                                          \
+    X(Form1, Edit2)   /* samples per jump */                                                       \
+    X(Form1, Edit9)   /* window width */                                                           \
+    X(Form1, Edit10)  /* jump in ms */                                                             \
+    X(Form1, Edit12)  /* lifter threshold */                                                       \
+    X(Form1, Edit15)  /* rectangle filling */                                                      \
+    X(Form1, Edit24)  /* frames in averaging */                                                    \
+    X(Form1, Label11) /* "Wave file parameters: " + path */                                        \
+    X(Form1, Label12)                                                                              \
+    X(Form1, Label13) X(Form1, Label14) X(Form1, Label15) X(Form1, Label16) X(Form1, Label17)      \
+        X(Form1, Label18) X(Form1, Label19) X(Form1, Label20) X(Form1, Label21) X(Form1, Label22)  \
+            X(Form1, Label23) X(Form1, Label24) X(Form1, Label25) X(Form1, Label26)                \
+                X(Form1, Label27) X(Form1, Label28) X(Form1, Label29) X(Form1, Label30)            \
+                    X(Form1, Label31) X(Form1, Label32) X(Form1, Label33) X(Form1, Label34)        \
+                        X(Form1, Label35) X(Form1, Label36) X(Form1, Label37)                      \
+                            X(Form1, Label68) /* total mean */                                     \
+        X(Form1, Label70)                     /* total standard deviation */                       \
+        X(Form1, Label91)                     /* reading percent */                                \
+        X(Form1, ProgressBar1)                /* reading progress */                               \
+        X(Form1, StatusBar1)                  /* panel 0 */                                        \
+        X(Form2, Button2)                     /* "Bac&k" */                                        \
+        X(Form2, Button19)                    /* "Reset " + spectrum range */                      \
+        X(Form2, Edit1)                       /* samples per jump */                               \
+        X(Form2, Edit2)                       /* lifter threshold */                               \
+        X(Form2, Edit5)                       /* window width */                                   \
+        X(Form2, Edit7)                       /* rectangle filling */                              \
+        X(Form2, Label18)                     /* title of the spectrum-shape graph */              \
+        X(Form2, Label32)                     /* mean of the weights */                            \
+        X(Form2, Label34)                     /* standard deviation of the weights */              \
+        X(Form2, Label51)                     /* T0 ms */                                          \
+        X(Form2, Label53)                     /* low quefrencies */                                \
+        X(Form2, Label61)                     /* sample number of the portion */                   \
+        X(Form2, Label63)                     /* portion (slice) number */
 
 enum class Control : std::uint16_t {
 #define SPECTRAL_CONTROL_ENUM(form, name) form##_##name,

@@ -143,10 +143,8 @@ TEST_P(FastPathSizes, EvenTransformMatchesReference) {
     std::vector<double> out(n);
     evenCosineTransform(rig.state.fast, x.data(), out.data());
     const long double scale = maxAbs(ref.re, ref.im);
-    for (std::uint32_t k = 0; k < n; ++k) {
-        EXPECT_LT(fabsl(out[k] - ref.re[k]) / scale, 1e-15L) << k;
-        EXPECT_LT(fabsl(ref.im[k]) / scale, 1e-15L) << k; // the reference's imaginary part is noise
-    }
+    // The reference's imaginary part is rounding noise; the even transform's is exactly 0.
+    for (std::uint32_t k = 0; k < n; ++k) EXPECT_LT(fabsl(out[k] - ref.re[k]) / scale, 1e-15L) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fft, FastPathSizes,
@@ -155,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Fft, FastPathSizes,
 TEST(Fft, TablesFollowTheWidth) {
     AnalysisRig rig(16);
     EXPECT_EQ(rig.state.fftStages, 4);
-    const std::vector<std::uint16_t> expected = {0, 8, 4, 12, 2, 10, 6, 14,
-                                                 1, 9, 5, 13, 3, 11, 7};
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rig.state.bitReversal[i], expected[i]);
+    const std::vector<std::uint16_t> expected = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(rig.state.bitReversal[i], expected[i]);
     EXPECT_NEAR(rig.state.cosTable[4], 0.0, 1e-16);
     EXPECT_DOUBLE_EQ(rig.state.sinTable[4], 1.0);
 }

@@ -354,7 +354,7 @@ TEST_F(WaveFileSamples, MeanAndPopulationDeviation) {
     const Loaded got = load(host, state, wave, 4);
     ASSERT_TRUE(got.accepted);
 
-    EXPECT_EQ(state.signal, (std::vector<std::int16_t>{0, 3, -1, 4, 1, -5, 9, 2, -6, 0, 0, 0, 0}));
+    EXPECT_EQ(state.signal, (std::vector<std::int16_t>{0, 3, -1, 4, 1, -5, 9, 2, -6, 0, 0, 0}));
     EXPECT_EQ(state.sampleCount, 8u);
     // sum 7, sum of squares 173: mean 0.875, variance 173/8 - 0.875^2 = 20.859375.
     EXPECT_EQ(state.signalMean, 0.875L);

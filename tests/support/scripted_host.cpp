@@ -9,10 +9,14 @@ namespace spectral::testing {
 namespace {
 const char* promptName(ScriptedHost::Prompt p) {
     switch (p) {
-    case ScriptedHost::Prompt::Ask: return "question";
-    case ScriptedHost::Prompt::Input: return "input box";
-    case ScriptedHost::Prompt::Open: return "open dialog";
-    case ScriptedHost::Prompt::Save: return "save dialog";
+    case ScriptedHost::Prompt::Ask:
+        return "question";
+    case ScriptedHost::Prompt::Input:
+        return "input box";
+    case ScriptedHost::Prompt::Open:
+        return "open dialog";
+    case ScriptedHost::Prompt::Save:
+        return "save dialog";
     }
     return "prompt";
 }
@@ -56,7 +60,9 @@ std::optional<ScriptedHost::Step> ScriptedHost::take(Prompt prompt, std::string_
     return step;
 }
 
-void ScriptedHost::message(std::string_view text) { shown.emplace_back(text); }
+void ScriptedHost::message(std::string_view text) {
+    shown.emplace_back(text);
+}
 
 Answer ScriptedHost::ask(std::string_view text, Buttons, bool, std::string_view) {
     shown.emplace_back(text);
@@ -88,8 +94,7 @@ void ScriptedHost::processEvents() {
 }
 
 bool ScriptedHost::wasShown(std::string_view text) const {
-    return std::any_of(shown.begin(), shown.end(),
-                       [&](const std::string& s) { return s == text; });
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& s) { return s == text; });
 }
 
 } // namespace spectral::testing

@@ -17,7 +17,9 @@ constexpr std::string_view averagingTabCaption = "&Parameters"; // the page hold
 constexpr std::string_view averagingLabelCaption =
     "Constant contribution remove Frame nbr in averaging";
 
-bool wantsPlot(const AnalysisSettings& s, bool toggle) { return s.showGraphs && toggle; }
+bool wantsPlot(const AnalysisSettings& s, bool toggle) {
+    return s.showGraphs && toggle;
+}
 
 std::uint32_t slotCount(const AnalysisSettings& s, int slot) {
     // A count of 0 cannot come from the edits; treat it as 1 rather than divide by it.
@@ -29,8 +31,8 @@ void mirror(double* v, std::uint32_t n) {
     for (std::uint32_t k = n / 2 + 1; k < n; ++k) v[k] = v[n - k];
 }
 
-void finishComponent(const AnalysisSettings& s, RunState& state, bool outputChosen,
-                     int streamEntry, bool standardize) {
+void finishComponent(const AnalysisSettings& s, RunState& state, bool outputChosen, int streamEntry,
+                     bool standardize) {
     std::span<double> v{state.componentVector.data(), s.windowWidth};
     if (standardize) standardizeVector(v);
     if (outputChosen)
@@ -47,7 +49,8 @@ void componentSpectrum(const AnalysisSettings& s, RunState& state, bool phaseSho
     if (phaseShown || state.referenceTransforms)
         for (std::uint32_t k = 0; k < n; ++k)
             state.phase[k] =
-                v[k] == 0 ? 0.0 : static_cast<double>(atanl(static_cast<long double>(im[k]) / v[k]));
+                v[k] == 0 ? 0.0
+                          : static_cast<double>(atanl(static_cast<long double>(im[k]) / v[k]));
 }
 
 } // namespace
@@ -230,7 +233,8 @@ void averagingComponents(const AnalysisSettings& s, RunState& state, Host& host,
         case 3:
             if (s.doCPC || all) cPCproc(s, state, host, true, slot, entry);
             break;
-        default: break;
+        default:
+            break;
         }
         host.processEvents();
     }

@@ -46,7 +46,8 @@ void filtersShape(const AnalysisSettings& s, RunState& state, Host& host) {
             gain[k] = static_cast<double>(g * g);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     host.view().plot(PlotPoint::FilterShape, {gain.data(), h + 1u});
 }

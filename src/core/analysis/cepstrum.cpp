@@ -13,7 +13,9 @@
 namespace spectral {
 
 namespace {
-bool wantsPlot(const AnalysisSettings& s, bool toggle) { return s.showGraphs && toggle; }
+bool wantsPlot(const AnalysisSettings& s, bool toggle) {
+    return s.showGraphs && toggle;
+}
 } // namespace
 
 void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::int32_t) {
@@ -83,8 +85,7 @@ void smoothedSpectrum(const AnalysisSettings& s, RunState& state, Host& host) {
     realBackTransform(s, state, re, state.cepstrumIm.data());
     std::span<double> sps{re, n};
     if (s.standardizeStream[3]) standardizeVector(sps);
-    if (wantsPlot(s, s.curves.smoothedSpectrum))
-        host.view().plot(PlotPoint::SmoothedSpectrum, sps);
+    if (wantsPlot(s, s.curves.smoothedSpectrum)) host.view().plot(PlotPoint::SmoothedSpectrum, sps);
     const std::uint32_t points = s.curves.oneSided ? n / 2 : n;
     alignWithReference(s, state, host, sps.first(points), {state.powerSpectrum.data(), points},
                        s.curves.alignSmoothed, PlotPoint::SmoothedSpectrum);

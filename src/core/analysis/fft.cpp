@@ -9,7 +9,9 @@ namespace {
 constexpr long double twoPi = 6.283185307179586477L;
 }
 
-void swapValues(double& a, double& b) { std::swap(a, b); }
+void swapValues(double& a, double& b) {
+    std::swap(a, b);
+}
 
 void fftTables(const AnalysisSettings& settings, RunState& state) {
     const std::uint32_t n = settings.windowWidth;
@@ -84,10 +86,6 @@ void realBackTransform(const AnalysisSettings& settings, RunState& state, double
     const long double n = settings.windowWidth;
     for (std::uint32_t k = 0; k < settings.windowWidth; ++k) re[k] = static_cast<double>(re[k] / n);
 }
-
-} // namespace spectral
-
-namespace spectral {
 
 namespace {
 bool useFastPath(const RunState& state) {

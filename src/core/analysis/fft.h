@@ -21,14 +21,11 @@ void fftInPlace(std::span<const std::uint16_t> bitReversal, std::uint16_t stages
                 std::span<const double> sinTable, std::span<const double> cosTable, double* re,
                 double* im, std::uint32_t n);
 
-// im := 0, forward transform, re := re / N.
+// The way back from the cepstral domain: re := (forward transform of re) / N, im := its imaginary
+// part. Every sequence sent back is real and even, so the even fast path serves.
 void realBackTransform(const AnalysisSettings& settings, RunState& state, double* re, double* im);
 
 void swapValues(double& a, double& b);
-
-} // namespace spectral
-
-namespace spectral {
 
 // The transforms of the analysis steps: the fast paths, or fftInPlace itself when the state asks
 // for the reference (or the width is too small for the fast paths).

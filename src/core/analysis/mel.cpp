@@ -11,7 +11,9 @@
 namespace spectral {
 
 namespace {
-bool wantsPlot(const AnalysisSettings& s, bool toggle) { return s.showGraphs && toggle; }
+bool wantsPlot(const AnalysisSettings& s, bool toggle) {
+    return s.showGraphs && toggle;
+}
 } // namespace
 
 void melBandTable(const AnalysisSettings& s, RunState& state) {

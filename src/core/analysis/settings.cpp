@@ -30,7 +30,8 @@ std::optional<long long> parseInteger(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -46,9 +47,13 @@ void fillSlotCounts(AnalysisSettings& s) {
 
 } // namespace
 
-AnalysisSettings::AnalysisSettings() { fillSlotCounts(*this); }
+AnalysisSettings::AnalysisSettings() {
+    fillSlotCounts(*this);
+}
 
-RunState::RunState() { streamSlot.fill(unchosenSlot); }
+RunState::RunState() {
+    streamSlot.fill(unchosenSlot);
+}
 
 std::span<float> streamCells(RunState& state, int slotEntry, std::uint16_t halfWidth) {
     const std::uint8_t slot = state.streamSlot[slotEntry];
@@ -147,10 +152,10 @@ void allocateWidthBuffers(AnalysisSettings& s, RunState& state, Host& host) {
     state.melFreq.assign(bins, 0.0);
     state.filterGain.resize(bins, 0.0); // existing gains stay until the filter is next drawn
 
-    for (auto* v : {&state.weights, &state.frameRe, &state.frameIm, &state.rawPortion,
-                    &state.powerSpectrum, &state.phase, &state.cepstrumRe, &state.cepstrumIm,
-                    &state.cosTable, &state.sinTable, &state.pcCopy, &state.componentVector,
-                    &state.melScratch, &state.alignScratch})
+    for (auto* v :
+         {&state.weights, &state.frameRe, &state.frameIm, &state.rawPortion, &state.powerSpectrum,
+          &state.phase, &state.cepstrumRe, &state.cepstrumIm, &state.cosTable, &state.sinTable,
+          &state.pcCopy, &state.componentVector, &state.melScratch, &state.alignScratch})
         v->assign(n, 0.0);
     state.bitReversal.assign(n, 0);
 

@@ -24,9 +24,9 @@ namespace spectral {
 
 class Host;
 
-inline constexpr int streamCount = 12;          // stream ids 0..11
-inline constexpr int multiMeanSlots = 20;       // streamSlotCount: extra averaging slots
-inline constexpr int streamSlotEntries = 31;    // ids 0..10, then multi-mean sub-streams 11..30
+inline constexpr int streamCount = 12;       // stream ids 0..11
+inline constexpr int multiMeanSlots = 20;    // streamSlotCount: extra averaging slots
+inline constexpr int streamSlotEntries = 31; // ids 0..10, then multi-mean sub-streams 11..30
 inline constexpr std::uint8_t unchosenSlot = 255;
 
 // Command codes posted by window handlers and consumed between portions.
@@ -65,33 +65,33 @@ enum class WindowShape : std::uint8_t {
 // The curve toggles and display boxes of the visualization window that the analysis steps
 // consult at their plot points. They change only what is drawn, never a computed vector.
 struct CurveToggles {
-    bool originalSignal = false;      // Form2.CheckBox7
-    bool weightedSignal = false;      // Form2.CheckBox8
-    bool powerSpectrum = false;       // Form2.CheckBox9
-    bool spectrumPhase = false;       // Form2.CheckBox26
-    bool powerCepstrum = false;       // Form2.CheckBox14
-    bool cepstrumPhase = false;       // Form2.CheckBox29
-    bool smoothedSpectrum = false;    // Form2.CheckBox10
-    bool melSmoothedSpectrum = false; // Form2.CheckBox11
-    bool melCepstrum = false;         // Form2.CheckBox15
-    bool constantPC = false;          // Form2.CheckBox17
-    bool varyingPC = false;           // Form2.CheckBox16
-    bool varyingPS = false;           // Form2.CheckBox12
-    bool varyingPhase = false;        // Form2.CheckBox27
-    bool constantPS = false;          // Form2.CheckBox13
-    bool constantPhase = false;       // Form2.CheckBox28
-    bool alignSmoothed = false;       // Form2.CheckBox19
-    bool alignMelSmoothed = false;    // Form2.CheckBox20
-    bool alignVaryingPS = false;      // Form2.CheckBox21
-    bool alignConstantPS = false;     // Form2.CheckBox22
-    bool alignMelCepstrum = false;    // Form2.CheckBox63
-    bool alignVaryingPC = false;      // Form2.CheckBox64
-    bool alignConstantPC = false;     // Form2.CheckBox97
-    bool oneSided = false;            // Form2.CheckBox23 "One-sided spectra and cepstra graphs"
-    bool absoluteAlign = false;       // Form2.CheckBox98 "Absolute plots aligning"
+    bool originalSignal = false;         // Form2.CheckBox7
+    bool weightedSignal = false;         // Form2.CheckBox8
+    bool powerSpectrum = false;          // Form2.CheckBox9
+    bool spectrumPhase = false;          // Form2.CheckBox26
+    bool powerCepstrum = false;          // Form2.CheckBox14
+    bool cepstrumPhase = false;          // Form2.CheckBox29
+    bool smoothedSpectrum = false;       // Form2.CheckBox10
+    bool melSmoothedSpectrum = false;    // Form2.CheckBox11
+    bool melCepstrum = false;            // Form2.CheckBox15
+    bool constantPC = false;             // Form2.CheckBox17
+    bool varyingPC = false;              // Form2.CheckBox16
+    bool varyingPS = false;              // Form2.CheckBox12
+    bool varyingPhase = false;           // Form2.CheckBox27
+    bool constantPS = false;             // Form2.CheckBox13
+    bool constantPhase = false;          // Form2.CheckBox28
+    bool alignSmoothed = false;          // Form2.CheckBox19
+    bool alignMelSmoothed = false;       // Form2.CheckBox20
+    bool alignVaryingPS = false;         // Form2.CheckBox21
+    bool alignConstantPS = false;        // Form2.CheckBox22
+    bool alignMelCepstrum = false;       // Form2.CheckBox63
+    bool alignVaryingPC = false;         // Form2.CheckBox64
+    bool alignConstantPC = false;        // Form2.CheckBox97
+    bool oneSided = false;               // Form2.CheckBox23 "One-sided spectra and cepstra graphs"
+    bool absoluteAlign = false;          // Form2.CheckBox98 "Absolute plots aligning"
     bool switchOffSpectrumGraph = false; // Form2.CheckBox78
-    bool forceT0Plot = false;         // Form2.CheckBox94 "Force T0 plot show"
-    bool standardizeWeighted = false; // Form2.CheckBox83 (weighted-signal row)
+    bool forceT0Plot = false;            // Form2.CheckBox94 "Force T0 plot show"
+    bool standardizeWeighted = false;    // Form2.CheckBox83 (weighted-signal row)
 };
 
 struct AnalysisSettings {
@@ -150,8 +150,8 @@ struct AnalysisSettings {
     bool doMultiMean = false;
     bool forceF0 = false;
 
-    std::array<bool, streamCount> streamChosen{true, true,  false, false, true, true,
-                                               true, true,  false, true,  true, false};
+    std::array<bool, streamCount> streamChosen{true, true, false, false, true, true,
+                                               true, true, false, true,  true, false};
     std::array<bool, streamCount> standardizeStream{};
     bool saveChosenStreams = true;
     bool hibernateWhenFinished = false;
@@ -193,8 +193,8 @@ struct TCath {
 
 // One portion's vectors as a slide captures them (written to the report on request).
 struct Slide {
-    std::vector<float> signal, weightedSignal, powerSpectr, slideAngle, powerCepstr,
-        smoothedSpectr, melSmoothSpectr, melCepstr, cPCarr, vPCarr, vPSarr;
+    std::vector<float> signal, weightedSignal, powerSpectr, slideAngle, powerCepstr, smoothedSpectr,
+        melSmoothSpectr, melCepstr, cPCarr, vPCarr, vPSarr;
     std::vector<std::vector<float>> cPSarr; // one per averaging slot
     TCath categories;
 };

@@ -22,10 +22,13 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
     const std::uint32_t half = n / 2;
     const long double squared = s.widthSquared;
     for (std::uint32_t k = 0; k <= half; ++k) {
-        if (withPhase) phase[k] = re[k] == 0 ? 0.0 : static_cast<double>(atanl(static_cast<long double>(im[k]) / re[k]));
-        long double p = (static_cast<long double>(re[k]) * re[k] +
-                         static_cast<long double>(im[k]) * im[k]) /
-                        squared;
+        if (withPhase)
+            phase[k] = re[k] == 0
+                           ? 0.0
+                           : static_cast<double>(atanl(static_cast<long double>(im[k]) / re[k]));
+        long double p =
+            (static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k]) /
+            squared;
         p *= gain(k);
         if (amplitude) {
             out[k] = static_cast<double>(sqrtl(p));
@@ -40,7 +43,9 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
     }
 }
 
-bool wantsPlot(const AnalysisSettings& s, bool toggle) { return s.showGraphs && toggle; }
+bool wantsPlot(const AnalysisSettings& s, bool toggle) {
+    return s.showGraphs && toggle;
+}
 
 } // namespace
 

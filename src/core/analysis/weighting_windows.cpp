@@ -17,12 +17,14 @@ constexpr long double twoPi = 6.283185307179586477L;
 long double shapeValue(WindowShape shape, std::uint32_t k, std::uint32_t n, double sigma) {
     const long double x = k * twoPi / (n - 1);
     switch (shape) {
-    case WindowShape::Hamming: return 0.53836L - 0.46164L * cosl(x);
+    case WindowShape::Hamming:
+        return 0.53836L - 0.46164L * cosl(x);
     case WindowShape::Gauss: {
         const long double t = (2.0L * k - n + 1) / ((n - 1) * static_cast<long double>(sigma));
         return expl(-0.5L * t * t);
     }
-    case WindowShape::Hann: return (1 - cosl(x)) * 0.5L;
+    case WindowShape::Hann:
+        return (1 - cosl(x)) * 0.5L;
     case WindowShape::FlatTop:
         return 1 - 1.933L * cosl(x) + 1.286L * cosl(2 * x) - 0.388L * cosl(3 * x) +
                0.0322L * cosl(4 * x);
@@ -33,7 +35,8 @@ long double shapeValue(WindowShape shape, std::uint32_t k, std::uint32_t n, doub
     case WindowShape::BlackmanNutall:
         return 0.3635819L - 0.4891775L * cosl(x) + 0.1365995L * cosl(2 * x) -
                0.0106411L * cosl(3 * x);
-    case WindowShape::Rectangle: break;
+    case WindowShape::Rectangle:
+        break;
     }
     return 0;
 }
@@ -56,7 +59,9 @@ MeanDeviation meanAndDeviation(std::span<const double> v) {
     return r;
 }
 
-bool wantsPlot(const AnalysisSettings& s, bool toggle) { return s.showGraphs && toggle; }
+bool wantsPlot(const AnalysisSettings& s, bool toggle) {
+    return s.showGraphs && toggle;
+}
 
 } // namespace
 
@@ -108,10 +113,12 @@ void sinusHarmonicsSignal(const AnalysisSettings& s, RunState& state) {
     for (std::uint32_t f = 1; f < n; ++f) {
         long double sum = 0;
         for (unsigned i = 1; i <= count; ++i)
-            sum += sinl(twoPi * (static_cast<long double>(i) * s.harmonicsSpacing + s.harmonicsShift) *
-                        f / s.samplingRate);
+            sum +=
+                sinl(twoPi * (static_cast<long double>(i) * s.harmonicsSpacing + s.harmonicsShift) *
+                     f / s.samplingRate);
         // No harmonics asked for: a silent portion rather than a division by zero.
-        state.frameRe[f] = count ? static_cast<double>(fmt::roundHalfEven(30000 * sum / count)) : 0.0;
+        state.frameRe[f] =
+            count ? static_cast<double>(fmt::roundHalfEven(30000 * sum / count)) : 0.0;
     }
 }
 
@@ -122,8 +129,7 @@ void weightPortion(const AnalysisSettings& s, RunState& state, Host& host, bool 
     copyToSlide(state, frame, state.slide.signal);
     if (s.sinusHarmonics) sinusHarmonicsSignal(s, state);
     if (s.standardizeStream[0]) scaleToUnitDeviation(frame);
-    if (wantsPlot(s, s.curves.originalSignal))
-        host.view().plot(PlotPoint::OriginalSignal, frame);
+    if (wantsPlot(s, s.curves.originalSignal)) host.view().plot(PlotPoint::OriginalSignal, frame);
 
     const double* w = state.weights.data();
     double* raw = state.rawPortion.data();

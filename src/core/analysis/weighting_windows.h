@@ -12,8 +12,8 @@ class Host;
 
 // weights[0..N-1] for the shape; every shape but Rectangle is 1 at the centre sample N/2.
 // Sets weightsMean, shows mean and deviation, plots, and shows the weights' spectrum.
-void windowWeights(const AnalysisSettings& settings, RunState& state, Host& host,
-                   WindowShape shape, double gaussSigma);
+void windowWeights(const AnalysisSettings& settings, RunState& state, Host& host, WindowShape shape,
+                   double gaussSigma);
 // The same with the shape and Gauss deviation of the settings.
 void windowWeights(const AnalysisSettings& settings, RunState& state, Host& host);
 
@@ -22,8 +22,8 @@ void windowsWeightsSpectrum(const AnalysisSettings& settings, RunState& state, H
 
 // frameRe holds the portion's samples; leaves the unweighted copy in rawPortion and the
 // weighted portion in frameRe.
-void weightPortion(const AnalysisSettings& settings, RunState& state, Host& host,
-                   bool firstPortion, std::int32_t position);
+void weightPortion(const AnalysisSettings& settings, RunState& state, Host& host, bool firstPortion,
+                   std::int32_t position);
 
 // Divides by the sample standard deviation (the mean is kept); all zeros when it is 0.
 void scaleToUnitDeviation(std::span<double> values);
