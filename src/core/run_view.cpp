@@ -21,6 +21,11 @@ void RunView::setText(Control control, std::string text) {
     changed(control);
 }
 
+void RunView::appendText(Control control, std::string_view text) {
+    texts_[index(control)] += text;
+    changed(control);
+}
+
 void RunView::setEnabled(Control control, bool enabled) {
     disabled_[index(control)] = !enabled;
     changed(control);

@@ -93,6 +93,8 @@ public:
     virtual ~RunView() = default;
 
     void setText(Control control, std::string text);
+    // Appends to a multi-line control (the category panels).
+    void appendText(Control control, std::string_view text);
     const std::string& text(Control control) const { return texts_[index(control)]; }
     void setEnabled(Control control, bool enabled);
     bool enabled(Control control) const { return !disabled_[index(control)]; }

@@ -25,7 +25,7 @@ TEST_P(FindT0, TakesTheFirstLargestPositiveValueInTheRange) {
     const auto t0 = findT0(rig.settings, rig.state, rig.host, pc.data());
     EXPECT_EQ(t0, GetParam().expected);
     EXPECT_DOUBLE_EQ(rig.state.f0Hz, 16000.0 / GetParam().expected);
-    EXPECT_FLOAT_EQ(rig.state.pF0, static_cast<float>(16000.0 / GetParam().expected));
+    EXPECT_FLOAT_EQ(rig.state.outputRecord.pF0, static_cast<float>(16000.0 / GetParam().expected));
     EXPECT_FLOAT_EQ(rig.state.cepstrumAtT0, static_cast<float>(pc[t0]));
 }
 

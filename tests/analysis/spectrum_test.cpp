@@ -208,8 +208,8 @@ TEST(SpectrumStandardize, StandardizedPsIsWhatTheCepstrumSees) {
     const auto ps = spectrumOf(rig, portion);
     EXPECT_NEAR(static_cast<double>(meanOf(ps)), 0.0, 1e-12);
     PowerCepstrum(rig.settings, rig.state, rig.host, 1);
-    // PC[0] = N * mean(PS): large and negative in dB, zero once standardized.
-    EXPECT_LT(plainPc0, -1000.0);
+    // PC[0] = N * mean(PS): about 256 * 55 dB for this portion, zero once standardized.
+    EXPECT_GT(plainPc0, 10000.0);
     EXPECT_NEAR(rig.state.cepstrumRe[0], 0.0, 1e-9);
 }
 

@@ -16,7 +16,7 @@ std::uint16_t findT0(const AnalysisSettings& s, RunState& state, Host& host, con
         }
     }
     state.f0Hz = s.samplingRate / t0;
-    state.pF0 = static_cast<float>(state.f0Hz);
+    state.outputRecord.pF0 = static_cast<float>(state.f0Hz);
     state.cepstrumAtT0 = static_cast<float>(pc[t0]);
     if (!state.averagingRunActive && state.exampleStarted) {
         state.t0FixedIndex = t0;

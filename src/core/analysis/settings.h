@@ -13,7 +13,9 @@
 #include "analysis/fast_transforms.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -163,6 +165,9 @@ struct AnalysisSettings {
 
     CurveToggles curves;
 
+    // Names of the four category fields (phon, person, gender, age by default).
+    std::array<std::string, 4> categoryNames{"phon", "person", "gender", "age"};
+
     AnalysisSettings();
 };
 
@@ -189,6 +194,16 @@ struct TCath {
     char TcPerson = 0;
     char TcGender = 0;
     std::uint8_t TcAge = 0;
+};
+
+// The per-portion fields of the results file's data record; the stream cells are streamArray.
+struct OutputRecord {
+    std::uint32_t out_sliceNbr = 0;
+    char phon = 0;
+    char person = 0;
+    char gender = 0;
+    std::uint8_t age = 0;
+    float pF0 = 0; // F0 of the portion, or the last one found
 };
 
 // One portion's vectors as a slide captures them (written to the report on request).
@@ -237,12 +252,18 @@ struct RunState {
 
     std::uint16_t t0Index = 0;
     double f0Hz = 0;
-    float pF0 = 0;
     float cepstrumAtT0 = 0;
     std::uint16_t t0FixedIndex = 0;
     float cepstrumAtT0Fixed = 0;
     float vpsStdDev = 0;
     TCath categoryRecord; // labels of the current portion
+
+    // Category codes met since the program started (never cleared: they span every run).
+    std::bitset<256> metPhonSet, metPersonSet, metGenderSet, metAgeSet;
+    std::uint8_t metPhonCount = 0, metPersonCount = 0, metGenderCount = 0, metAgeCount = 0;
+
+    // Chosen files of the run and which outputs are open.
+    std::filesystem::path wavePath, cathPath, resultsPath, reportPath, gaussPath;
     long double weightsMean = 0;
 
     // Which spectrum-modulus routine the pass uses (chosen at each pass start).
@@ -252,7 +273,14 @@ struct RunState {
     bool resultsFileOpen = false;
     std::uint8_t nbrOfStreams = 0;
     std::array<std::uint8_t, streamSlotEntries> streamSlot{};
-    std::vector<float> streamArray; // nbrOfStreams rows of halfWidth+1 values
+    std::vector<std::string> streamNames; // per slot
+    std::vector<float> streamArray;       // nbrOfStreams rows of halfWidth+1 values
+    OutputRecord outputRecord;
+    // Codes of the output and standardize boxes (also stored in the init file) and whether the
+    // influence codes of the stream descriptors have been worked out in this program's life.
+    std::uint16_t outputCode = 0;
+    std::uint16_t standardizeCode = 0;
+    bool influenceCodesReady = false;
 
     Slide slide;
     FastTransformTables fast;

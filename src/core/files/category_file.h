@@ -1,0 +1,39 @@
+// The category file (.cath): one 4-byte TCath record per signal sample, no header; record k
+// labels signal[k]. Read by record number; the met sets and counts accumulate over every run.
+#pragma once
+
+#include "analysis/settings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+namespace spectral {
+
+class Host;
+
+class CategoryFile {
+public:
+    CategoryFile() = default;
+    CategoryFile(const CategoryFile&) = delete;
+    CategoryFile& operator=(const CategoryFile&) = delete;
+    ~CategoryFile() { close(); }
+
+    bool open(const std::filesystem::path& path);
+    bool isOpen() const { return file_ != nullptr; }
+    void close();
+    // Records in the file: its size div 4 (read anew each time; 0 when not open).
+    std::int32_t categoryRecordCount() const;
+    // Reads record `number`; false (and `out` untouched) at or past the end.
+    bool read(std::int64_t number, TCath& out);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// The category record of the portion at `position` into categoryRecord and the output record,
+// with the met sets, counts and panel lines. Always true.
+bool readPortionCategories(const AnalysisSettings& settings, RunState& state, CategoryFile& file,
+                           Host& host, std::int32_t position);
+
+} // namespace spectral
