@@ -37,6 +37,7 @@ void BM_portion(benchmark::State& st, Chain chain) {
 
     std::int32_t position = 0;
     for (auto _ : st) {
+        copyPortion(s, state, position);
         analysePortionSpectra(s, state, host, position, position == 0);
         benchmark::DoNotOptimize(state.streamArray.data());
         position += s.jumpPoints;

@@ -45,6 +45,8 @@ public:
     virtual void processEvents() = 0;
     virtual void beep() = 0;
     virtual RunView& view() = 0;
+    // "Hibernate when finished": suspend the machine where the platform offers it.
+    virtual void suspendSystem() {}
 };
 
 } // namespace spectral

@@ -31,6 +31,11 @@ void RunView::setEnabled(Control control, bool enabled) {
     changed(control);
 }
 
+void RunView::setChecked(Control control, bool checked) {
+    checked_[index(control)] = checked;
+    changed(control);
+}
+
 void RunView::setPosition(Control control, int position) {
     positions_[index(control)] = position;
     changed(control);

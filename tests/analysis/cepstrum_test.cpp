@@ -207,6 +207,17 @@ TEST(CepstrumOutputs, CepstrumFillsItsStreamSlotAndTheSlide) {
     }
 }
 
+TEST(CepstrumOutputs, PhaseIsWrittenOnlyForTheShownPoints) {
+    AnalysisRig rig(256);
+    rig.state.referenceTransforms = true;
+    rig.state.phase.assign(256, 5.0);
+    cepstrumOf(rig, evenSpectrum(256, 29));
+    ASSERT_EQ(rig.settings.shownPoints, 128u);
+    // An even spectrum has a real cepstrum: its phase is zero up to rounding.
+    for (std::uint32_t q = 0; q < 128; ++q) EXPECT_NEAR(rig.state.phase[q], 0.0, 1e-9) << q;
+    for (std::uint32_t q = 128; q < 256; ++q) EXPECT_EQ(rig.state.phase[q], 5.0) << q;
+}
+
 TEST(CepstrumOutputs, T0ReadoutShowsTheLastT0WhenTheSearchIsOff) {
     AnalysisRig rig(256, 16000.0);
     rig.settings.findT0Enabled = false;

@@ -42,6 +42,7 @@ ChainResult runWholeChain(bool reference, std::uint16_t width) {
 
     ChainResult result;
     for (int portion = 0; portion < 60; ++portion) {
+        copyPortion(s, rig.state, portion * s.jumpPoints);
         analysePortionSpectra(s, rig.state, rig.host, portion * s.jumpPoints, portion == 0);
         result.streams.insert(result.streams.end(), rig.state.streamArray.begin(),
                               rig.state.streamArray.end());
@@ -107,6 +108,7 @@ TEST(ChainF0, PeriodOfGeneratedVowelsIsFound) {
              p += s.jumpPoints) {
             if (p < std::int32_t(segment.begin) + 1 || p + 512 > std::int32_t(segment.end) + 1)
                 continue;
+            copyPortion(s, rig.state, p);
             analysePortionSpectra(s, rig.state, rig.host, p, false);
             const double period = 16000.0 / segment.f0Hz;
             ++inside;

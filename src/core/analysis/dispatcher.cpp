@@ -5,17 +5,22 @@
 #include "analysis/mel.h"
 #include "analysis/spectrum.h"
 #include "analysis/weighting_windows.h"
+#include "files/run_files.h"
+#include "files/streams.h"
+#include "host.h"
+#include "run_view.h"
 
 #include <algorithm>
 
 namespace spectral {
 
+void copyPortion(const AnalysisSettings& s, RunState& state, std::int32_t position) {
+    const std::int16_t* samples = state.signal.data() + position;
+    std::copy_n(samples, s.windowWidth, state.frameRe.data());
+}
+
 void analysePortionSpectra(const AnalysisSettings& s, RunState& state, Host& host,
                            std::int32_t position, bool firstPortion) {
-    const std::uint32_t n = s.windowWidth;
-    const std::int16_t* samples = state.signal.data() + position;
-    for (std::uint32_t k = 0; k < n; ++k) state.frameRe[k] = samples[k];
-
     const bool all = state.saveRecordRequested;
     weightPortion(s, state, host, firstPortion, position);
     if (s.doPS || all) powerSpectrumProc(s, state, host);
@@ -23,10 +28,66 @@ void analysePortionSpectra(const AnalysisSettings& s, RunState& state, Host& hos
         PowerCepstrum(s, state, host, position);
         averagingComponents(s, state, host, state.cepstrumRe.data(), position);
     }
-    std::copy_n(state.cepstrumRe.data(), n, state.pcCopy.data());
+    if (s.showGraphs || s.curves.forceT0Plot) {
+        const double strip[2] = {double(position), double(state.t0Index)};
+        host.view().plot(PlotPoint::T0Strip, strip);
+    }
+    std::copy_n(state.cepstrumRe.data(), s.windowWidth, state.pcCopy.data());
     if (s.doSPS || all) smoothedSpectrum(s, state, host);
     if (s.doMsPS || all) melSmoothedSpectrum(s, state, host);
     if (s.doMPC || all) melCepstrum(s, state, host);
+}
+
+void finishRefill(AnalysisSettings& s, RunState& state, Host& host) {
+    RunView& view = host.view();
+    if (state.portionNbr != state.savedCount) {
+        if (!s.averagingShow && state.averagingRunActive) {
+            s.showGraphs = false;
+            view.setChecked(Control::Form2_CheckBox1, false);
+        }
+    } else if (state.averagingRunActive) {
+        state.averagingRunActive = false;
+        if (!s.lockDiagnosticBox) view.setEnabled(Control::Form2_GroupBox1, true);
+        if (!state.windowsSearchRunning) {
+            if (!s.stepwise) {
+                s.stepwise = true;
+                view.setChecked(Control::Form2_CheckBox2, true);
+                view.event(ViewEvent::FocusNext);
+            }
+            s.showGraphs = true;
+            view.setChecked(Control::Form2_CheckBox1, true);
+        }
+        state.command = command::idle;
+    }
+}
+
+bool analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                       bool firstPortion, std::int32_t position, std::string callPath) {
+    callPath += ">analysisPerformer";
+    state.portionNbr = std::uint32_t(position) / s.jumpPoints + 1;
+    state.outputRecord.out_sliceNbr = state.portionNbr;
+    finishRefill(s, state, host);
+    if (state.weightsDirty) {
+        state.weightsDirty = false;
+        s.gaussDeviation = double(s.gaussDeviationPoints) / s.gaussRatioDivisor;
+        // A filling that is a multiple of the half width gives an all-zero Rectangle; it is
+        // taken as entered, as the start window's shape click takes it.
+        const std::int64_t entry =
+            s.rectangleFillingEntry >= 0 ? s.rectangleFillingEntry : s.rectangleFilling;
+        s.rectangleFilling = static_cast<std::uint16_t>(entry % (s.windowWidth / 2));
+        host.view().setText(Control::Form2_Edit7, std::to_string(s.rectangleFilling));
+        windowWeights(s, state, host);
+    }
+    copyPortion(s, state, position);
+    if (s.streamChosen[0] && state.resultsFileOpen) packOriginalWindow(s, state);
+    if (state.portionNbr > state.savedCount || state.windowsSearchRunning)
+        readPortionCategories(s, state, files.categories, host, position);
+    if (host.view().showsReadouts()) {
+        host.view().setText(Control::Form2_Label63, std::to_string(state.portionNbr));
+        host.view().setText(Control::Form2_Label61, std::to_string(position));
+    }
+    analysePortionSpectra(s, state, host, position, firstPortion);
+    return true;
 }
 
 } // namespace spectral

@@ -1,16 +1,31 @@
-// The analysis of one portion.
+// The analysis of one portion: the samples at `position` .. position+N-1 of `signal`.
 #pragma once
 
 #include "analysis/settings.h"
 
+#include <string>
+
 namespace spectral {
 
 class Host;
+struct RunFiles;
 
-// Copies the portion at `position` into frameRe and runs the spectral chain in its fixed order:
-// weighting, PS and phase, PC with T0 and the averaging components, the unliftered copy in
-// pcCopy, sPS, msPS, mPC; each step as its switch (or a slide request) asks. Each of the last
-// three works on what the previous one left in cepstrumRe.
+// The whole analysis of the portion at `position`: weights refreshed when a parameter changed,
+// the samples copied, stream 0 packed, the categories read for a portion not yet written, the
+// read-outs, then the spectral chain. Always true.
+bool analysisPerformer(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+                       bool firstPortion, std::int32_t position, std::string callPath);
+
+// Ends an averaging refill once the portion that was current before the rewind is reached.
+void finishRefill(AnalysisSettings& settings, RunState& state, Host& host);
+
+// frameRe := signal[position .. position+N-1].
+void copyPortion(const AnalysisSettings& settings, RunState& state, std::int32_t position);
+
+// The spectral chain in its fixed order: weighting, PS and phase, PC with T0 and the averaging
+// components, the unliftered copy in pcCopy, sPS, msPS, mPC; each step as its switch (or a
+// slide request) asks. Each of the last three works on what the previous one left in
+// cepstrumRe.
 void analysePortionSpectra(const AnalysisSettings& settings, RunState& state, Host& host,
                            std::int32_t position, bool firstPortion);
 

@@ -51,8 +51,13 @@ AnalysisSettings::AnalysisSettings() {
     fillSlotCounts(*this);
 }
 
-RunState::RunState() {
-    streamSlot.fill(unchosenSlot);
+RunState::RunState() { streamSlot.fill(unchosenSlot); }
+
+void Slide::clear() {
+    for (auto* v : {&signal, &weightedSignal, &powerSpectr, &slideAngle, &powerCepstr,
+                    &smoothedSpectr, &melSmoothSpectr, &melCepstr, &cPCarr, &vPCarr, &vPSarr})
+        std::fill(v->begin(), v->end(), 0.0f);
+    for (auto& v : cPSarr) std::fill(v.begin(), v.end(), 0.0f);
 }
 
 std::span<float> streamCells(RunState& state, int slotEntry, std::uint16_t halfWidth) {

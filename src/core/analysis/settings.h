@@ -123,6 +123,9 @@ struct AnalysisSettings {
     std::uint16_t gaussRatioDivisor = 200;
     double gaussDeviation = 0.64;
     std::uint16_t rectangleFilling = 127;
+    // The rectangle filling as entered (Form2.Edit7); the weights refresh takes it modulo
+    // halfWidth. Negative: no entry, keep rectangleFilling.
+    std::int32_t rectangleFillingEntry = -1;
 
     std::uint8_t filterChoice = 0; // 0 no, 1 "300", 2 "1000", 3 "4000", 4 "summ"
     bool zeroFirstBin = true;
@@ -168,6 +171,11 @@ struct AnalysisSettings {
     // Names of the four category fields (phon, person, gender, age by default).
     std::array<std::string, 4> categoryNames{"phon", "person", "gender", "age"};
 
+    // "Nbr of sounds examples" of the windows search: the text as typed (the init file keeps
+    // it verbatim) and its value once it has been read as a number.
+    std::string searchExamplesText = "20";
+    std::uint16_t searchExamplesPerClass = 20;
+
     AnalysisSettings();
 };
 
@@ -212,6 +220,8 @@ struct Slide {
         melSmoothSpectr, melCepstr, cPCarr, vPCarr, vPSarr;
     std::vector<std::vector<float>> cPSarr; // one per averaging slot
     TCath categories;
+
+    void clear();
 };
 
 struct RunState {
@@ -264,6 +274,8 @@ struct RunState {
 
     // Chosen files of the run and which outputs are open.
     std::filesystem::path wavePath, cathPath, resultsPath, reportPath, gaussPath;
+    // Where the program (and its init file) lives.
+    std::filesystem::path programDirectory;
     long double weightsMean = 0;
 
     // Which spectrum-modulus routine the pass uses (chosen at each pass start).
@@ -281,6 +293,15 @@ struct RunState {
     std::uint16_t outputCode = 0;
     std::uint16_t standardizeCode = 0;
     bool influenceCodesReady = false;
+
+    // Run bookkeeping of the driver and the visualization window's stepping state.
+    std::int32_t finalPosition = 0;
+    bool outputsChanged = false;
+    bool runFinished = false;
+    bool autoContinuous = false;
+    std::uint16_t markerBackOffset = 0;
+    std::int32_t stripPageStart = 0;
+    std::uint16_t t0DashLength = 5;
 
     Slide slide;
     FastTransformTables fast;

@@ -24,7 +24,7 @@ public:
     void close();
     // Records in the file: its size div 4 (read anew each time; 0 when not open).
     std::int32_t categoryRecordCount() const;
-    // Reads record `number`; false (and `out` untouched) at or past the end.
+    // Reads record `number`; false (and `out` untouched) below 0 or at or past the end.
     bool read(std::int64_t number, TCath& out);
 
 private:

@@ -6,10 +6,14 @@
 
 #include "analysis/settings.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace spectral {
 
@@ -35,12 +39,26 @@ public:
     std::uint64_t positionWords() const;
     // Writes whole words at the current position; false when not all were written.
     bool writeWords(std::span<const std::uint32_t> words);
+    // The same, returning how many words were written whole.
+    std::size_t writeWordsCounted(std::span<const std::uint32_t> words);
+    // One prepared record (already in the file's byte order) in a single write.
+    bool writeBytes(std::span<const unsigned char> bytes);
     bool flush();
+
+    // The data record in the file's byte order, reused from portion to portion.
+    std::vector<unsigned char>& recordBytes() { return record_; }
+    // The too-small-width warning about the descriptor record is shown once per created file.
+    bool descriptorWarningShown = false;
 
 private:
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
+    std::vector<unsigned char> record_;
 };
+
+// Little-endian words, whatever the machine's order.
+void storeWord(unsigned char* at, std::uint32_t word);
+std::uint32_t loadWord(const unsigned char* at);
 
 // R in bytes for the current width and slot count.
 std::uint32_t recordSize(const AnalysisSettings& settings, const RunState& state);
@@ -51,8 +69,55 @@ void outRecordToFile(const AnalysisSettings& settings, RunState& state, RunFiles
                      Host& host, int tag);
 
 // Assigns the stream slots and names, resizes the stream cells, and writes the eight header
-// records at the file's current position. Returns the position reached, in words.
+// records at the file's current position. Returns the position reached, in words (2*R after a
+// whole header written from the start). Afterwards every stream cell holds the fill value and
+// outputRecord is as it was. Does nothing but say so when the file is not open.
 std::uint32_t WhatToSave(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                          bool noReport);
+
+// Why the current choices cannot get a well-formed header: a record of 65535 bytes or more, a
+// sampling rate above 65535 Hz, or an averaging count (slots 0..19) above 255. The run is
+// refused then; nullopt when the header fits.
+std::optional<std::string> resultsHeaderProblem(const AnalysisSettings& settings,
+                                                const RunState& state);
+
+// The header writers WhatToSave runs, in file order. Each writes at the current position only
+// while the file is open and streams are saved, and shows its own failure.
+
+// Record 0 (parameters) then record 1 (category names).
+void AnalysisParamRegister(const AnalysisSettings& settings, const RunState& state,
+                           RunFiles& files, Host& host, bool noReport);
+// Record 1: the four category names, each followed by a zero byte, trimmed to fit R - 4 bytes.
+void cathNamesDescr(const AnalysisSettings& settings, RunFiles& files, Host& host,
+                    std::uint32_t recordBytes);
+// Writes the first n words of singleArr.
+void SaveCathNames(const AnalysisSettings& settings, RunFiles& files, Host& host, std::size_t n,
+                   std::span<const std::uint32_t> singleArr);
+// A path record: the path in Latin-1, its last R characters when longer, zero padded to R bytes.
+void FileNameEncode(const AnalysisSettings& settings, RunFiles& files, Host& host,
+                    const std::filesystem::path& path, std::uint32_t recordBytes);
+
+// The name and descriptor of slot entry 0..30 placed in its slot of two header records (R/4
+// words each): the name into `names` (record 2), the four descriptor values into `descriptors`
+// (record 3).
+void streamsDescr(const AnalysisSettings& settings, const RunState& state, RunFiles& files,
+                  Host& host, int entry, std::span<std::uint32_t> names,
+                  std::span<std::uint32_t> descriptors);
+
+// The category names as cathNamesDescr stores them: `limit` = R - 4. Longer names are cut first,
+// down to a common length, until the lengths sum to at most the limit; each joined name is
+// followed by a zero byte and the text stays below the limit. The first name that does not fit
+// whole keeps as many leading characters as that allows (none when not even one fits), and the
+// names after it are left out. Returns the trimmed names (Latin-1) and the joined text.
+struct CategoryNamesText {
+    std::array<std::string, 4> trimmed;
+    std::string text;
+    std::size_t totalLength = 0; // before trimming
+};
+CategoryNamesText categoryNamesText(const std::array<std::string, 4>& latin1Names,
+                                    std::size_t limit);
+
+// Display values the descriptor record carries where no visualization window supplies them.
+inline constexpr std::uint16_t overviewStripWidth = 1602; // pixels of the T0 strip panel
 
 } // namespace spectral

@@ -1,0 +1,186 @@
+#include "analysis/run_driver.h"
+
+#include "analysis/band_filters.h"
+#include "analysis/stepping.h"
+#include "analysis/wave_file.h"
+#include "files/file_choice.h"
+#include "files/report.h"
+#include "files/run_files.h"
+#include "files/streams.h"
+#include "format.h"
+#include "host.h"
+#include "run_view.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace spectral {
+
+namespace {
+
+constexpr std::string_view visualizationButtonCaption = "Visualization window";
+
+void closeOutputs(RunState& state, RunFiles& files) {
+    files.results.close();
+    state.resultsFileOpen = false;
+    files.report.close();
+    files.gauss.close();
+}
+
+std::string resultList(const RunState& state, const RunFiles& files) {
+    if (!files.results.isOpen() && !files.report.isOpen() && !files.gauss.isOpen())
+        return "No analyses results were saved";
+    std::string list;
+    if (files.results.isOpen()) list += "\"" + state.resultsPath.string() + "\" ";
+    if (files.report.isOpen())
+        list += "\r\nAnalyses specifications you can find in a file \"" +
+                state.reportPath.string() + "\"";
+    if (files.gauss.isOpen())
+        list += "\r\nGauss' windows search results will be found in a file \"" +
+                state.gaussPath.string() + "\"";
+    return list;
+}
+
+} // namespace
+
+void prepareRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
+    state.filteredModulus = s.filterChoice != 0;
+    state.savedCount = 0;
+    state.lastSavedPortion = 0;
+    state.endPosition = (state.sampleCount / s.jumpPoints) * s.jumpPoints;
+    state.command = command::idle;
+    state.finalPosition = 0;
+    state.cathRecordCount = files.categories.categoryRecordCount();
+    RunView& view = host.view();
+    view.setText(Control::Form2_Label11,
+                 std::to_string(std::min<std::int64_t>(state.endPosition, state.cathRecordCount)));
+    view.setText(Control::Form2_Label30, std::to_string(state.sampleCount / s.jumpPoints));
+    s.averagingFramesMax = static_cast<std::uint16_t>(
+        s.doMultiMean ? *std::max_element(s.averagingFramesPerStream.begin(),
+                                          s.averagingFramesPerStream.end())
+                      : s.averagingFrames);
+    state.saveRecordRequested = false;
+    state.slide.clear();
+}
+
+void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                    std::string callPath) {
+    callPath += ">spectrAnalyser";
+    RunView& view = host.view();
+    view.event(ViewEvent::PrepareRun);
+    state.windowsSearchRunning = false;
+    state.slide.clear();
+    filtersShape(s, state, host);
+
+    WaveHeader header;
+    prepareInputData(s, state, files, host, header);
+    view.event(ViewEvent::ShowStartWindow);
+
+    s.samplingRate = header.sampleRate;
+    view.setText(Control::Form1_Edit1, fmt::fixed(s.samplingRate, 7, 1));
+    bool hopFits = header.sampleRate <= 65535;
+    if (hopFits) {
+        try {
+            setJumpFromRate(s, host, s.samplingRate);
+        } catch (const std::out_of_range&) {
+            hopFits = false;
+        }
+    }
+    if (!hopFits) {
+        const std::string text = "Sample rate=" + std::to_string(header.sampleRate) +
+                                 ".\r\nYou have probaly chosen improper wave file, program will "
+                                 "be halted now";
+        host.message(text);
+        throw ProgramHalt(text);
+    }
+    // Without a hop every portion would start at 0 and the pass would never end.
+    if (s.jumpPoints == 0) {
+        host.message("The jump between portions is 0 samples (jump " + fmt::fixed(s.jumpMs, 6, 4) +
+                     " ms at " + fmt::fixed(s.samplingRate, 7, 1) +
+                     " Hz). Set a jump of at least one sample and start the analysis again.");
+        closeOutputs(state, files);
+        return;
+    }
+
+    setWindowWidth(s, state, host,
+                   view.text(Control::Form1_Edit9).empty() ? std::to_string(s.windowWidth)
+                                                           : view.text(Control::Form1_Edit9));
+    if (auto problem = resultsHeaderProblem(s, state)) {
+        host.message(*problem);
+        closeOutputs(state, files);
+        return;
+    }
+
+    files.categories.open(state.cathPath);
+    if (!allocateSignal(host, state, header, s.windowWidth)) {
+        closeOutputs(state, files);
+        files.categories.close();
+        return;
+    }
+    // Every slot's table: the multi-mean slots as well as slot 0.
+    state.historyCount.resize(s.streamSlotCount + 1u, 0);
+
+    view.setText(Control::Form1_Label90, "Signal samples are read, wait...");
+    loadSignalSamples(host, state, state.wavePath, header);
+    view.setText(Control::Form1_Label90,
+                 "Signal samples reading finished  at: " + fmt::timeStampNow());
+    if (files.report.isOpen()) writeReadingFinished(files.report);
+
+    view.setText(Control::Form2_Edit24, std::to_string(s.averagingFrames));
+    view.event(ViewEvent::ShowVisualization);
+    view.setEnabled(Control::Form1_Button4, true);
+    view.event(ViewEvent::LockOutputs);
+    s.shownPoints = s.showHalfPoints ? s.halfWidth : s.windowWidth;
+    WhatToSave(s, state, files, host, true);
+    view.event(ViewEvent::RedrawFrames);
+
+    for (;;) {
+        prepareRun(s, state, files, host);
+        if (files.report.isOpen()) writeAnalysesStarted(files.report);
+        state.outputsChanged = false;
+        TakePortions(s, state, files, host, callPath);
+
+        view.event(ViewEvent::UnlockOutputs);
+        view.setEnabled(Control::Form1_Button3, true);
+        if (files.results.isOpen()) files.results.seekStart();
+        s.spectrumRange = s.spectrumRangeDefault = 80;
+        view.setText(Control::Form2_Button19, "Reset 80");
+        // The final header carries the box codes of this pass whether or not a report is kept.
+        if (files.report.isOpen())
+            writeReportTables(s, state, files.report, host);
+        else
+            registerCheckBoxCodes(s, state);
+        WhatToSave(s, state, files, host, false);
+        if (files.report.isOpen()) writeAnalysesFinished(files.report);
+        if (s.hibernateWhenFinished) host.suspendSystem();
+
+        host.message(
+            "Analyses are finished.\r\nFind results of the analysis in " + resultList(state, files) +
+            "\r\nPonowne uruchomienie nie jest możliwe, jeśli odsłuchiwano sygnał." +
+            "\r\nJeśli okno wizualizacji jest pod spodem, to można powrócić do niego klikając "
+            "przycisk \"" +
+            std::string(visualizationButtonCaption) +
+            "\"\r\nlub pomniejszając bieżąco widoczne okno startowe górnym prawym przyciskiem" +
+            " systemowym okna");
+        for (Control c : {Control::Form1_CheckBox57, Control::Form1_RadioGroup7,
+                          Control::Form1_Edit15, Control::Form1_Edit16})
+            view.setEnabled(c, true);
+        if (files.report.isOpen()) writeNormalisedStreams(s, state, files.report, host);
+        closeOutputs(state, files);
+
+        if (host.ask("Click \"Yes\" if you like to start the analyses once more with the same data",
+                     Buttons::YesNo, false) != Answer::Yes)
+            break;
+        view.setChecked(Control::Form2_CheckBox61, true);
+        openFiles(s, state, files, host);
+        state.savedCount = 0;
+        state.lastSavedPortion = 0;
+        state.finalPosition = 0;
+        state.command = command::idle;
+        view.event(ViewEvent::FocusNext);
+    }
+    files.categories.close();
+    state.runFinished = true;
+}
+
+} // namespace spectral

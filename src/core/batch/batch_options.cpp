@@ -1,0 +1,206 @@
+#include "batch/batch_options.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <thread>
+
+namespace spectral {
+
+namespace {
+
+constexpr const char* windowNames[] = {"hamming",       "gauss",           "hann",
+                                       "flat-top",      "kaiser-bessel",   "blackman-harris",
+                                       "blackman-nuttall", "rectangle"};
+constexpr const char* filterNames[] = {"no", "300", "1000", "4000", "summ"};
+constexpr const char* bundleNames[] = {"vPS", "cPS", "vPC", "cPC"};
+
+[[noreturn]] void fail(const std::string& option, const std::string& why) {
+    throw std::invalid_argument(option + ": " + why);
+}
+
+long long integer(const std::string& option, const std::string& text, long long low,
+                  long long high) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        fail(option, "\"" + text + "\" is not an integer");
+    if (value < low || value > high)
+        fail(option, std::to_string(value) + " is outside " + std::to_string(low) + ".." +
+                         std::to_string(high));
+    return value;
+}
+
+double real(const std::string& option, const std::string& text, double low, double high) {
+    std::size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size()) fail(option, "\"" + text + "\" is not a number");
+    if (!(value >= low && value <= high))
+        fail(option, text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    return value;
+}
+
+template <std::size_t N>
+std::uint8_t choice(const std::string& option, const std::string& text,
+                    const char* const (&names)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == names[i]) return static_cast<std::uint8_t>(i);
+    std::string list;
+    for (const char* name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+    fail(option, "\"" + text + "\" is not one of " + list);
+}
+
+std::array<bool, streamCount> streamList(const std::string& option, const std::string& text) {
+    std::array<bool, streamCount> chosen{};
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        chosen[integer(option, text.substr(start, comma - start), 0, 11)] = true;
+        start = comma + 1;
+    }
+    return chosen;
+}
+
+} // namespace
+
+BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
+    BatchOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) fail(arg, "needs a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h") o.help = true;
+        else if (arg == "--cath") o.cath = value();
+        else if (arg == "--output") o.output = value();
+        else if (arg == "--output-dir") o.outputDir = value();
+        else if (arg == "--width") {
+            o.width = value();
+            const long long w = integer(arg, o.width, 2, 46340);
+            if (nearestPowerOfTwo(w).value_or(0) < 2) fail(arg, o.width + " is not usable");
+        } else if (arg == "--jump-ms") o.jumpMs = real(arg, value(), 0.001, 60000);
+        else if (arg == "--window") o.window = static_cast<WindowShape>(choice(arg, value(), windowNames));
+        else if (arg == "--gauss-dev") o.gaussDev = static_cast<std::int32_t>(integer(arg, value(), 1, 1000000));
+        else if (arg == "--gauss-ratio") o.gaussRatio = static_cast<std::uint16_t>(integer(arg, value(), 1, 65535));
+        else if (arg == "--rect-fill") o.rectFill = static_cast<std::int32_t>(integer(arg, value(), 1, 32767));
+        else if (arg == "--lifter") o.lifter = std::to_string(integer(arg, value(), 1, 32767));
+        else if (arg == "--mel-basis") o.melBasis = static_cast<float>(real(arg, value(), 1, 1e6));
+        else if (arg == "--averaging") o.averaging = static_cast<std::int32_t>(integer(arg, value(), 1, 255));
+        else if (arg == "--filter") o.filter = choice(arg, value(), filterNames);
+        else if (arg == "--streams") o.streams = streamList(arg, value());
+        else if (arg == "--standardize") o.standardize = streamList(arg, value());
+        else if (arg == "--bundle") o.bundle = choice(arg, value(), bundleNames);
+        else if (arg == "--categories-from") {
+            constexpr const char* from[] = {"start", "center"};
+            o.categoriesFromCenter = choice(arg, value(), from);
+        } else if (arg == "--no-zero-first-bin") o.zeroFirstBin = false;
+        else if (arg == "--nepers") o.nepers = true;
+        else if (arg == "--jobs") o.jobs = static_cast<unsigned>(integer(arg, value(), 1, 1024));
+        else if (arg == "--force") o.force = true;
+        else if (arg == "--quiet") o.quiet = true;
+        else if (arg.size() > 1 && arg[0] == '-') fail(arg, "unknown option (see --help)");
+        else o.waves.emplace_back(arg);
+    }
+    if (o.help) return o;
+    if (o.waves.empty()) throw std::invalid_argument("no WAV file given (see --help)");
+    if (o.waves.size() > 1 && (o.cath || o.output))
+        throw std::invalid_argument("--cath and --output take one WAV file only; use --output-dir");
+    if (o.output && o.outputDir)
+        throw std::invalid_argument("--output and --output-dir exclude each other");
+    if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+    return o;
+}
+
+std::string batchUsage() {
+    return R"(Usage: spectral-batch [options] FILE.wav [FILE.wav ...]
+
+Analyses each 16-bit WAV recording in one continuous pass and writes its chosen feature streams,
+with the labels of its category file and F0, into a binary results file (.spc; read it with
+spc-dump).
+
+Options (default in brackets):
+  --cath FILE            category file, one WAV only [WAV's directory and stem + .cath]
+  --output FILE          results file, one WAV only [WAV's directory and stem + .spc]
+  --output-dir DIR       where the results of several WAVs go [beside each WAV]
+  --width N              window width, 2..46340, moved to the nearest power of 2 [256]
+  --jump-ms MS           hop in milliseconds, rounded to whole samples [10]
+  --window NAME          hamming, gauss, hann, flat-top, kaiser-bessel, blackman-harris,
+                         blackman-nuttall, rectangle [hamming]
+  --gauss-dev N          Gauss deviation numerator, 1..1000000 [128]
+  --gauss-ratio N        Gauss deviation divisor, 1..65535 [200]
+  --rect-fill N          rectangle filling, taken modulo width/2 [width/2 - 1]
+  --lifter N             cepstral lifter threshold, clipped to 1..width/2-1 [15]
+  --mel-basis HZ         mel corner frequency [700]
+  --averaging N          frames in averaging, 1..255 [35]
+  --filter NAME          no, 300, 1000, 4000, summ [no]
+  --streams LIST         comma-separated stream ids 0..11 [0,1,4,5,6,7,9,10]
+                         0 signal, 1 PS, 2 aPS, 3 sPS, 4 cPS, 5 vPS, 6 msPS, 7 PC, 8 cPC,
+                         9 vPC, 10 mPC, 11 multi mean (20 sub-streams; also writes the
+                         stream of its bundle)
+  --standardize LIST     comma-separated stream ids to standardize [none]
+  --bundle NAME          vPS, cPS, vPC, cPC: what multi mean (stream 11) averages [vPS]
+  --categories-from W    start or center: which sample labels a portion [center]
+  --no-zero-first-bin    keep bin 0 of the liftered cepstra [off]
+  --nepers               log spectra in nepers instead of decibels [off]
+  --jobs N               files processed at once, 1..1024 [number of cores]
+  --force                overwrite existing results [off: an existing results file is an error]
+  --quiet                no progress display [off]
+  --help                 this text
+
+Exit status: 0 when every file was analysed, 1 when some failed (one line each on stderr),
+2 on a bad command line.
+)";
+}
+
+AnalysisSettings batchSettings(const BatchOptions& o) {
+    AnalysisSettings s;
+    s.showGraphs = false;
+    s.stepwise = false;
+    s.showHalfPoints = true;
+    s.windowShape = o.window;
+    s.gaussDeviationPoints = o.gaussDev;
+    s.gaussRatioDivisor = o.gaussRatio;
+    s.gaussDeviation = double(o.gaussDev) / o.gaussRatio;
+    s.rectangleFillingEntry = o.rectFill.value_or(-1);
+    s.melBasis = o.melBasis;
+    s.averagingFrames = o.averaging;
+    s.averagingFramesPerStream[0] = static_cast<std::uint32_t>(o.averaging);
+    s.filterChoice = o.filter;
+    s.streamChosen = o.streams;
+    // As in the windows: multi mean also chooses the stream of the component it averages.
+    constexpr int bundleStream[] = {5, 4, 9, 8};
+    if (s.streamChosen[11]) s.streamChosen[bundleStream[o.bundle & 3]] = true;
+    s.standardizeStream = o.standardize;
+    s.standardizeStream[2] = false; // the phase cannot be standardized
+    s.ccrBundle = o.bundle;
+    s.categoriesFromCenter = o.categoriesFromCenter;
+    s.zeroFirstBin = o.zeroFirstBin;
+    s.neperScale = o.nepers;
+    s.jumpMs = o.jumpMs;
+    // The lifter is clipped against the half width the run will use.
+    s.windowWidth = nearestPowerOfTwo(std::stoll(o.width)).value_or(256);
+    s.halfWidth = static_cast<std::uint16_t>(s.windowWidth / 2);
+    setLifterThreshold(s, o.lifter);
+    deriveAnalysisNeeds(s);
+    return s;
+}
+
+std::filesystem::path resultsPathFor(const BatchOptions& o, const std::filesystem::path& wave) {
+    if (o.output) return *o.output;
+    std::filesystem::path name = wave.filename();
+    name.replace_extension(".spc");
+    return (o.outputDir ? *o.outputDir : wave.parent_path()) / name;
+}
+
+std::filesystem::path cathPathFor(const BatchOptions& o, const std::filesystem::path& wave) {
+    if (o.cath) return *o.cath;
+    std::filesystem::path cath = wave;
+    return cath.replace_extension(".cath");
+}
+
+} // namespace spectral

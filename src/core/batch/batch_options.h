@@ -1,0 +1,52 @@
+// Command-line options of spectral-batch and how they become analysis settings.
+#pragma once
+
+#include "analysis/settings.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spectral {
+
+struct BatchOptions {
+    std::vector<std::filesystem::path> waves;
+    std::optional<std::filesystem::path> cath, output, outputDir;
+    std::string width = "256";
+    double jumpMs = 10.0;
+    WindowShape window = WindowShape::Hamming;
+    std::int32_t gaussDev = 128;
+    std::uint16_t gaussRatio = 200;
+    std::optional<std::int32_t> rectFill; // default: width/2 - 1
+    std::string lifter = "15";
+    float melBasis = 700.0f;
+    std::int32_t averaging = 35;
+    std::uint8_t filter = 0;
+    std::array<bool, streamCount> streams{true, true, false, false, true, true,
+                                          true, true, false, true, true, false};
+    std::array<bool, streamCount> standardize{};
+    std::uint8_t bundle = 0;
+    std::uint8_t categoriesFromCenter = 1;
+    bool zeroFirstBin = true;
+    bool nepers = false;
+    unsigned jobs = 0; // 0: number of cores
+    bool force = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+// Parses argv[1..]; throws std::invalid_argument with a one-line message naming the option.
+BatchOptions parseBatchOptions(const std::vector<std::string>& args);
+
+// The --help text: every option with its default and range.
+std::string batchUsage();
+
+// Settings of a headless continuous pass with these options.
+AnalysisSettings batchSettings(const BatchOptions& options);
+
+// Where the results of one WAV go.
+std::filesystem::path resultsPathFor(const BatchOptions& options, const std::filesystem::path& wave);
+std::filesystem::path cathPathFor(const BatchOptions& options, const std::filesystem::path& wave);
+
+} // namespace spectral

@@ -1,0 +1,175 @@
+#include "files/category_file.h"
+
+#include "host.h"
+#include "run_view.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <initializer_list>
+#include <limits>
+#include <string>
+
+namespace spectral {
+
+namespace {
+
+constexpr std::int64_t recordSize = sizeof(TCath);
+static_assert(recordSize == 4, "a category record is exactly 4 bytes on disk");
+
+void appendNumber(std::string& text, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+// A code is a free byte, but the panels are text: a 0 byte would cut them and a control byte,
+// blank or soft hyphen would vanish. Those show as "\xNN" (upper-case hex); every other byte is
+// its Latin-1 character, like every single-byte text the program reads.
+void appendCodeCharacter(std::string& text, std::uint8_t code) {
+    const bool visible = (code > 0x20 && code < 0x7F) || (code > 0xA0 && code != 0xAD);
+    if (!visible) {
+        constexpr char hex[] = "0123456789ABCDEF";
+        text += "\\x";
+        text += hex[code >> 4];
+        text += hex[code & 0xF];
+    } else if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::string codeCharacter(std::uint8_t code) {
+    std::string text;
+    appendCodeCharacter(text, code);
+    return text;
+}
+
+std::string number(long long value) {
+    std::string text;
+    appendNumber(text, value);
+    return text;
+}
+
+// Marks `code` as met; true when it was new.
+bool meet(std::bitset<256>& set, std::uint8_t& count, std::uint8_t code) {
+    if (set.test(code)) return false;
+    set.set(code);
+    ++count;
+    return true;
+}
+
+enum class Column { Character, Decimal };
+
+// "position\tportion\tcount\t<columns...>\r\n", then the count and first-occurrence labels.
+void showNewCode(RunView& view, Control panel, Control countLabel, Control portionLabel,
+                 std::int32_t position, std::uint32_t portionNbr, std::uint8_t count,
+                 std::uint8_t code, std::initializer_list<Column> columns) {
+    std::string line;
+    appendNumber(line, position);
+    line += '\t';
+    appendNumber(line, portionNbr);
+    line += '\t';
+    appendNumber(line, count);
+    for (const Column column : columns) {
+        line += '\t';
+        if (column == Column::Character)
+            appendCodeCharacter(line, code);
+        else
+            appendNumber(line, code);
+    }
+    line += "\r\n";
+    view.appendText(panel, line);
+    view.setText(countLabel, number(count));
+    view.setText(portionLabel, number(portionNbr));
+}
+
+} // namespace
+
+bool CategoryFile::open(const std::filesystem::path& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    return file_ != nullptr;
+}
+
+void CategoryFile::close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+std::int32_t CategoryFile::categoryRecordCount() const {
+    if (file_ == nullptr) return 0;
+    // Asked once per portion: the size comes from the descriptor, the read position stays put.
+    struct stat status {};
+    if (fstat(fileno(file_), &status) != 0) return 0;
+    const std::int64_t records = static_cast<std::int64_t>(status.st_size) / recordSize;
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(records > most ? most : records);
+}
+
+bool CategoryFile::read(std::int64_t number, TCath& out) {
+    constexpr std::int64_t lastAddressable = std::numeric_limits<off_t>::max() / recordSize;
+    if (file_ == nullptr || number < 0 || number > lastAddressable) return false;
+    if (fseeko(file_, static_cast<off_t>(number * recordSize), SEEK_SET) != 0) return false;
+    unsigned char bytes[recordSize];
+    if (std::fread(bytes, 1, sizeof bytes, file_) != sizeof bytes) {
+        std::clearerr(file_);
+        return false;
+    }
+    out.TcPhon = static_cast<char>(bytes[0]);
+    out.TcPerson = static_cast<char>(bytes[1]);
+    out.TcGender = static_cast<char>(bytes[2]);
+    out.TcAge = bytes[3];
+    return true;
+}
+
+bool readPortionCategories(const AnalysisSettings& settings, RunState& state, CategoryFile& file,
+                           Host& host, std::int32_t position) {
+    std::int64_t record = position;
+    if (!state.windowsSearchRunning && settings.categoriesFromCenter == 1)
+        record += settings.windowWidth / 2;
+    // Past the end the portion keeps the categories of the record read before.
+    file.read(record, state.categoryRecord);
+
+    const TCath& cath = state.categoryRecord;
+    const auto phon = static_cast<std::uint8_t>(cath.TcPhon);
+    const auto person = static_cast<std::uint8_t>(cath.TcPerson);
+    const auto gender = static_cast<std::uint8_t>(cath.TcGender);
+    const std::uint8_t age = cath.TcAge;
+
+    OutputRecord& out = state.outputRecord;
+    out.phon = cath.TcPhon;
+    out.gender = cath.TcGender;
+    out.age = cath.TcAge;
+    out.person = cath.TcPerson;
+
+    RunView& view = host.view();
+    const bool show = view.showsReadouts();
+    const std::uint32_t portion = state.portionNbr;
+    using enum Column;
+
+    if (meet(state.metPhonSet, state.metPhonCount, phon) && show)
+        showNewCode(view, Control::Form2_Memo1, Control::Form2_Label56, Control::Form2_Label59,
+                    position, portion, state.metPhonCount, phon, {Character, Decimal});
+    if (meet(state.metGenderSet, state.metGenderCount, gender) && show)
+        showNewCode(view, Control::Form2_Memo4, Control::Form2_Label47, Control::Form2_Label49,
+                    position, portion, state.metGenderCount, gender, {Character, Decimal});
+    if (meet(state.metAgeSet, state.metAgeCount, age) && show)
+        showNewCode(view, Control::Form2_Memo3, Control::Form2_Label46, Control::Form2_Label48,
+                    position, portion, state.metAgeCount, age, {Decimal, Decimal});
+    if (meet(state.metPersonSet, state.metPersonCount, person) && show) {
+        showNewCode(view, Control::Form2_Memo2, Control::Form2_Label58, Control::Form2_Label60,
+                    position, portion, state.metPersonCount, person, {Character});
+        view.setText(Control::Form2_Label10, codeCharacter(gender));
+        view.setText(Control::Form2_Label13, number(age));
+    }
+    if (show) {
+        view.setText(Control::Form2_Label65, codeCharacter(phon));
+        view.setText(Control::Form2_Label67, number(state.metPersonCount));
+    }
+    return true;
+}
+
+} // namespace spectral

@@ -1,0 +1,239 @@
+#include "files/streams.h"
+
+#include "host.h"
+#include "run_view.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <exception>
+
+namespace spectral {
+
+namespace {
+
+constexpr std::array<std::string_view, streamCount> captions = {
+    "0.  Original input window",      "1.  Power &spectrum (PS)",
+    "2.  Spectrum phase  (aPS)",      "3.  Cepstraly &smoothed PS (sPS)",
+    "4.  Time constant PS (cPS)",     "5.  Time varying PS  (vPS)",
+    "6.  Smoothed &mel PS (msPS)",    "7.  Power &cepstrum (PC)",
+    "8.  Time constant PC (cPC)",     "9.  Time varying PC (vPC)",
+    "10.  Mel power cepstr&um (mPC)", "11.  Multi mean  (mm cPS or cPC or vPS or vPC)",
+};
+
+constexpr std::array<std::string_view, 4> bundles = {"vPS", "cPS", "vPC", "cPC"};
+constexpr std::array<int, 4> bundleStreams = {5, 4, 9, 8};
+
+constexpr std::array<std::string_view, 11> tags = {"signal", "PS", "aPS", "sPS", "cPS", "vPS",
+                                                   "msPS",   "PC", "cPC", "vPC", "mPC"};
+constexpr std::array<std::uint8_t, 11> domains = {2, 3, 5, 3, 3, 3, 3, 4, 4, 4, 4};
+
+// Bit of the output and standardize codes for stream id 0..11.
+constexpr std::array<int, streamCount> codeBit = {0, 2, 7, 3, 6, 5, 4, 8, 11, 10, 9, 12};
+
+constexpr std::array<int, 11> influenceRowOfId = {0, 2, -1, 3, 6, 5, 4, 7, 10, 9, 8};
+
+constexpr std::array<InfluenceCodes, influenceRows> influenceTable = {{
+    {0x0001, 0x0001},
+    {0x0003, 0x0003},
+    {0x0007, 0x0007},
+    {0x210F, 0x210F},
+    {0x211F, 0x201F},
+    {0x2127, 0x2127},
+    {0x2147, 0x2147},
+    {0x0107, 0x0107},
+    {0x231F, 0x021C},
+    {0x0507, 0x0507},
+    {0x0907, 0x0907},
+    {0x231F, 0x021C},
+}};
+
+// Start-window check boxes of the streams and the visualization window's output boxes.
+constexpr std::array<Control, streamCount> startBoxes = {
+    Control::Form1_CheckBox5,  Control::Form1_CheckBox40, Control::Form1_CheckBox4,
+    Control::Form1_CheckBox41, Control::Form1_CheckBox42, Control::Form1_CheckBox43,
+    Control::Form1_CheckBox44, Control::Form1_CheckBox45, Control::Form1_CheckBox46,
+    Control::Form1_CheckBox47, Control::Form1_CheckBox48, Control::Form1_CheckBox49,
+};
+constexpr std::array<Control, streamCount> outputBoxes = {
+    Control::Form2_CheckBox31, Control::Form2_CheckBox32, Control::Form2_CheckBox37,
+    Control::Form2_CheckBox33, Control::Form2_CheckBox36, Control::Form2_CheckBox35,
+    Control::Form2_CheckBox34, Control::Form2_CheckBox41, Control::Form2_CheckBox44,
+    Control::Form2_CheckBox43, Control::Form2_CheckBox42, Control::Form2_CheckBox45,
+};
+
+std::uint8_t bundleOf(const AnalysisSettings& s) {
+    return static_cast<std::uint8_t>(s.ccrBundle & 3u);
+}
+
+std::int16_t roundedSample(double value) {
+    if (std::isnan(value)) return 0;
+    const double r = std::nearbyint(value);
+    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
+}
+
+} // namespace
+
+std::string_view streamCaption(int id) {
+    return captions.at(static_cast<std::size_t>(id));
+}
+
+std::string_view bundleCaption(std::uint8_t bundle) {
+    return bundles[bundle & 3u];
+}
+
+int bundleStreamId(std::uint8_t bundle) {
+    return bundleStreams[bundle & 3u];
+}
+
+bool streamEntryChosen(const AnalysisSettings& s, int entry) {
+    if (entry <= 10) return s.streamChosen[entry];
+    return s.streamChosen[11] && s.doPC;
+}
+
+bool multiMeanStandardized(const AnalysisSettings& s) {
+    return s.streamChosen[11] && s.standardizeStream[bundleStreamId(bundleOf(s))];
+}
+
+bool entryStandardized(const AnalysisSettings& s, int entry) {
+    if (entry == 2) return false;
+    if (entry <= 10) return s.standardizeStream[entry];
+    return multiMeanStandardized(s);
+}
+
+std::string markStandardization(std::string_view caption, bool standardized) {
+    std::string name;
+    name.reserve(caption.size() + 1);
+    for (char c : caption)
+        if (c != '&') name += c;
+    const auto dot = name.find('.');
+    if (dot == std::string::npos) return name; // nowhere to put the mark
+    // 0-based index of position p+2; a caption that ends before it carries the mark at its end.
+    const std::size_t at = dot + 2;
+    const bool reaches = at < name.size();
+    const bool marked = reaches ? name[at] == '$' : name.size() > dot + 1 && name.back() == '$';
+    if (standardized && !marked)
+        name.insert(std::min(at, name.size()), 1, '$');
+    else if (!standardized && marked)
+        name.erase(reaches ? at : name.size() - 1, 1);
+    return name;
+}
+
+std::string streamName(const AnalysisSettings& s, int entry) {
+    if (entry <= 10) return markStandardization(streamCaption(entry), entryStandardized(s, entry));
+    const std::string caption = "11. Multi Mean (mm" + std::string(bundleCaption(bundleOf(s))) +
+                                ")_" + std::to_string(entry);
+    return markStandardization(caption, multiMeanStandardized(s));
+}
+
+std::string streamTag(int entry) {
+    if (entry >= 0 && entry <= 10) return std::string(tags[static_cast<std::size_t>(entry)]);
+    return "mm" + std::to_string(entry);
+}
+
+std::uint8_t streamDomain(const AnalysisSettings& s, int entry) {
+    if (entry <= 10) return domains[static_cast<std::size_t>(entry)];
+    return bundleOf(s) < 2 ? 3 : 4;
+}
+
+int plannedStreamCount(const AnalysisSettings& s) {
+    int count = 0;
+    for (int entry = 0; entry < streamSlotEntries; ++entry)
+        if (streamEntryChosen(s, entry)) ++count;
+    return count == 0 ? 1 : count;
+}
+
+void registerStreams(AnalysisSettings& s, RunState& state, Host& host) {
+    RunView& view = host.view();
+    assignStreamSlots(s, state);
+    if (state.nbrOfStreams == 0) {
+        host.message("There was no out stream chosen, so the PC out will be arbitrary chosen.\rYou "
+                     "can change it after unlocking the output settings");
+        s.streamChosen[7] = true;
+        view.setChecked(outputBoxes[7], true);
+        assignStreamSlots(s, state);
+    }
+    const std::size_t n = state.nbrOfStreams;
+    view.setText(Control::Form2_Edit3, std::to_string(n));
+    const std::size_t cells = n * (std::size_t(s.windowWidth) / 2 + 1);
+    state.streamArray.assign(cells, std::bit_cast<float>(streamFillBits));
+    state.streamNames.resize(n);
+
+    std::size_t stored = 0;
+    for (int entry = 0; entry < streamSlotEntries; ++entry) {
+        if (!streamEntryChosen(s, entry)) continue;
+        const std::uint8_t slot = state.streamSlot[entry];
+        if (slot >= n) continue;
+        std::string name = streamName(s, entry);
+        const bool standardized = entryStandardized(s, entry);
+        if (entry <= 10) {
+            view.setText(startBoxes[entry], name);
+            view.setText(outputBoxes[entry],
+                         name.substr(0, name.find('.') + 1) + (standardized ? "$" : ""));
+        } else {
+            view.setText(startBoxes[11],
+                         "11. Multi Mean (mm" + std::string(bundleCaption(bundleOf(s))) + ")");
+            view.setText(outputBoxes[11], standardized ? "11.$Multi Mean" : "11.Multi Mean");
+        }
+        state.streamNames[slot] = std::move(name);
+        ++stored;
+    }
+    if (stored != n)
+        host.message("[WhatToSave], Error: Strings counters differ, nbrOfStreams=" +
+                     std::to_string(n) + " but ic=" + std::to_string(stored));
+}
+
+void packOriginalWindow(const AnalysisSettings& s, RunState& state,
+                        std::span<const double> samples) {
+    if (!s.streamChosen[0] || !state.resultsFileOpen) return;
+    const std::span<float> cells = streamCells(state, 0, s.halfWidth);
+    const std::size_t half = s.windowWidth / 2;
+    if (cells.size() < half + 1) return;
+    const std::size_t pairs = std::min(half, samples.size() / 2);
+    for (std::size_t j = 0; j < pairs; ++j) {
+        const auto low = static_cast<std::uint16_t>(roundedSample(samples[2 * j]));
+        const auto high = static_cast<std::uint16_t>(roundedSample(samples[2 * j + 1]));
+        cells[j] = std::bit_cast<float>(std::uint32_t(low) | (std::uint32_t(high) << 16));
+    }
+    cells[half] = std::bit_cast<float>(originalWindowEndMarker);
+}
+
+void packOriginalWindow(const AnalysisSettings& s, RunState& state) {
+    const std::size_t n = std::min<std::size_t>(s.windowWidth, state.frameRe.size());
+    packOriginalWindow(s, state, std::span<const double>(state.frameRe.data(), n));
+}
+
+std::uint16_t outputCodeOf(const AnalysisSettings& s) {
+    std::uint32_t code = 0;
+    for (int id = 0; id < streamCount; ++id)
+        if (s.streamChosen[id]) code |= 1u << codeBit[id];
+    code |= std::uint32_t(bundleOf(s)) << 13;
+    return static_cast<std::uint16_t>(code);
+}
+
+std::uint16_t standardizeCodeOf(const AnalysisSettings& s) {
+    std::uint32_t code = 0;
+    for (int id = 0; id <= 10; ++id)
+        if (entryStandardized(s, id)) code |= 1u << codeBit[id];
+    if (s.curves.standardizeWeighted) code |= 1u << 1;
+    if (multiMeanStandardized(s)) code |= 1u << 12;
+    if (s.zeroFirstBin) code |= 1u << 13;
+    return static_cast<std::uint16_t>(code);
+}
+
+InfluenceCodes influenceCodes(int k, std::uint8_t ccrBundle) {
+    InfluenceCodes codes = influenceTable.at(static_cast<std::size_t>(k));
+    if (k == 11) {
+        const auto term = static_cast<std::uint16_t>((ccrBundle & 3u) * 0x2000u);
+        codes.rigid = static_cast<std::uint16_t>(codes.rigid + term);
+        codes.weak = static_cast<std::uint16_t>(codes.weak + term);
+    }
+    return codes;
+}
+
+int influenceRow(int entry) {
+    if (entry <= 10) return influenceRowOfId[static_cast<std::size_t>(entry)];
+    return 11;
+}
+
+} // namespace spectral
