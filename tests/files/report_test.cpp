@@ -109,8 +109,10 @@ TEST(ReportTables, RigidTableMatchesLineByLine) {
     ASSERT_EQ(state.standardizeCode, 8452);
 
     const std::string on = "  On        ", off = " Off        ";
-    const std::string psPc = "| \"Power spectrum (PS)\", \"Power Cepstrum (PC)\"";
-    const std::string psPcZero = psPc + ", \"cPS vPS sPS[0]:=0\"";
+    // Every name is written as ' "name", ' and only the last ", " is dropped, so names are
+    // separated by a comma and two blanks.
+    const std::string psPc = "| \"Power spectrum (PS)\",  \"Power Cepstrum (PC)\"";
+    const std::string psPcZero = psPc + ",  \"cPS vPS sPS[0]:=0\"";
     const std::vector<std::string> expected = {
         "List of states of all checkboxes and checkboxes influencing the output streams",
         "The data are valid for results obtained with this program from version 8.1 on.",
@@ -191,14 +193,16 @@ TEST(ReportTables, WeakTableDiffersInLabelsAndWeakCodes) {
     // msPS, mPC and the multi mean are the rows whose weak code differs from the rigid one.
     EXPECT_EQ(weak[9 + 4], row(4, "Mels from smoothed PS (msPS)", on + on + off, 0x201F,
                                " 1 1 1 1 1 0 0 0 0 0 0 0 0 1    ",
-                               "| \"Power spectrum (PS)\", \"cPS vPS sPS[0]:=0\""));
+                               "| \"Power spectrum (PS)\",  \"cPS vPS sPS[0]:=0\""));
     EXPECT_EQ(weak[9 + 9], row(9, "Mel PC (mPC)", on + on + off, 0x021C,
                                " 0 0 1 1 1 0 0 0 0 1" + blanks(12), "| \"Power spectrum (PS)\""));
     EXPECT_EQ(weak[9 + 12], row(12, "Multi Mean", off + off + off, 0x021C,
                                 " 0 0 1 1 1 0 0 0 0 1" + blanks(12), "| \"Power spectrum (PS)\""));
-    for (std::size_t i = 0; i < rigid.size(); ++i)
-        if (i != 3 && i != 5 && i != 7 && i != 13 && i != 18 && i != 21)
+    for (std::size_t i = 0; i < rigid.size(); ++i) {
+        if (i != 3 && i != 5 && i != 7 && i != 13 && i != 18 && i != 21) {
             EXPECT_EQ(weak[i], rigid[i]) << i;
+        }
+    }
 }
 
 TEST(ReportTables, BundleRowShowsTheStateIndexAboveBitTwelve) {
@@ -216,7 +220,7 @@ TEST(ReportTables, BundleRowShowsTheStateIndexAboveBitTwelve) {
     // multi-mean box follows cPC's standardize box, but neither row is in that code.
     EXPECT_EQ(lines[9 + 12],
               row(12, "Multi Mean", on + on + on, 0x831F, " 1 1 1 1 1 0 0 0 1 1 0 0 0 0 0 1",
-                  "| \"Power spectrum (PS)\", \"Power Cepstrum (PC)\""));
+                  "| \"Power spectrum (PS)\",  \"Power Cepstrum (PC)\""));
     EXPECT_EQ(lines[9 + 14], " 14)" + blanks(40) + "CCR bundle   3" + blanks(10) + "cPC" +
                                  blanks(10) + "-" + blanks(9) + "|        7  |   1 1 1" +
                                  blanks(26) +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace spectral::testing {
 
@@ -89,7 +90,8 @@ std::optional<std::string> ScriptedHost::saveDialog(const FileDialog& dialog) {
 }
 
 void ScriptedHost::processEvents() {
-    ++processEventsCalls;
+    // A stepwise wait nobody posts a command to would spin for ever.
+    if (++processEventsCalls > 20'000'000) throw std::runtime_error("the run waits for ever");
     if (onProcessEvents) onProcessEvents();
 }
 

@@ -155,7 +155,8 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         if (s.hibernateWhenFinished) host.suspendSystem();
 
         host.message(
-            "Analyses are finished.\r\nFind results of the analysis in " + resultList(state, files) +
+            "Analyses are finished.\r\nFind results of the analysis in " +
+            resultList(state, files) +
             "\r\nPonowne uruchomienie nie jest możliwe, jeśli odsłuchiwano sygnał." +
             "\r\nJeśli okno wizualizacji jest pod spodem, to można powrócić do niego klikając "
             "przycisk \"" +
@@ -173,6 +174,9 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
             break;
         view.setChecked(Control::Form2_CheckBox61, true);
         openFiles(s, state, files, host);
+        // The new file needs its header before the first data record, or the final header
+        // would be written over the first eight portions.
+        if (files.results.isOpen()) WhatToSave(s, state, files, host, true);
         state.savedCount = 0;
         state.lastSavedPortion = 0;
         state.finalPosition = 0;

@@ -89,8 +89,12 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
     for (;;) {
         host.processEvents();
         switch (state.command) {
-        case command::analyse: state.position += jump; break;
-        case command::proceed: state.command = command::analyse; break;
+        case command::analyse:
+            state.position += jump;
+            break;
+        case command::proceed:
+            state.command = command::analyse;
+            break;
         case command::back:
             if (state.position >= jump || state.windowsSearchRunning) {
                 state.averagingRunActive = true;
@@ -103,12 +107,15 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
                 view.setEnabled(Control::Form2_Button2, false);
             }
             break;
-        case command::breakPass: return true;
+        case command::breakPass:
+            return true;
         case command::askRestart:
             restartFromScratch(s, state, files, host);
             state.command = command::analyse;
             break;
-        case command::framesChanged: state.command = command::analyse; break;
+        case command::framesChanged:
+            state.command = command::analyse;
+            break;
         case command::goTo:
             goTo(s, state, host);
             state.command = command::analyse;
@@ -178,7 +185,8 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
             if (!state.windowsSearchRunning) setStepwise(s, host, false);
             state.command = command::analyse;
             break;
-        default: break; // idle: keep waiting
+        default:
+            break; // idle: keep waiting
         }
         if (state.command == command::analyse) {
             state.command = command::idle;

@@ -6,22 +6,26 @@ namespace spectral {
 
 std::atomic<bool> batchInterrupted{false};
 
-BatchHost::BatchHost(Paths paths, const RunState& state,
-                     std::atomic<std::uint64_t>* portionsDone)
+BatchHost::BatchHost(Paths paths, const RunState& state, std::atomic<std::uint64_t>* portionsDone)
     : paths_(std::move(paths)), state_(state), portionsDone_(portionsDone) {
     view_.setShowsReadouts(false);
 }
 
-void BatchHost::message(std::string_view text) { messages_.emplace_back(text); }
+void BatchHost::message(std::string_view text) {
+    messages_.emplace_back(text);
+}
 
 Answer BatchHost::ask(std::string_view text, Buttons buttons, bool, std::string_view) {
     messages_.emplace_back(text);
     // The only question worth a yes: overwriting the results file the batch itself named.
     if (text.find("exists, overwrite it?") != std::string_view::npos) return Answer::Yes;
     switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::YesNo: return Answer::No;
-    default: return Answer::Abort;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    default:
+        return Answer::Abort;
     }
 }
 

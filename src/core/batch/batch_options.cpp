@@ -8,8 +8,8 @@ namespace spectral {
 
 namespace {
 
-constexpr const char* windowNames[] = {"hamming",       "gauss",           "hann",
-                                       "flat-top",      "kaiser-bessel",   "blackman-harris",
+constexpr const char* windowNames[] = {"hamming",          "gauss",         "hann",
+                                       "flat-top",         "kaiser-bessel", "blackman-harris",
                                        "blackman-nuttall", "rectangle"};
 constexpr const char* filterNames[] = {"no", "300", "1000", "4000", "summ"};
 constexpr const char* bundleNames[] = {"vPS", "cPS", "vPC", "cPC"};
@@ -75,36 +75,59 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) fail(arg, "needs a value");
             return args[++i];
         };
-        if (arg == "--help" || arg == "-h") o.help = true;
-        else if (arg == "--cath") o.cath = value();
-        else if (arg == "--output") o.output = value();
-        else if (arg == "--output-dir") o.outputDir = value();
+        if (arg == "--help" || arg == "-h")
+            o.help = true;
+        else if (arg == "--cath")
+            o.cath = value();
+        else if (arg == "--output")
+            o.output = value();
+        else if (arg == "--output-dir")
+            o.outputDir = value();
         else if (arg == "--width") {
             o.width = value();
             const long long w = integer(arg, o.width, 2, 46340);
             if (nearestPowerOfTwo(w).value_or(0) < 2) fail(arg, o.width + " is not usable");
-        } else if (arg == "--jump-ms") o.jumpMs = real(arg, value(), 0.001, 60000);
-        else if (arg == "--window") o.window = static_cast<WindowShape>(choice(arg, value(), windowNames));
-        else if (arg == "--gauss-dev") o.gaussDev = static_cast<std::int32_t>(integer(arg, value(), 1, 1000000));
-        else if (arg == "--gauss-ratio") o.gaussRatio = static_cast<std::uint16_t>(integer(arg, value(), 1, 65535));
-        else if (arg == "--rect-fill") o.rectFill = static_cast<std::int32_t>(integer(arg, value(), 1, 32767));
-        else if (arg == "--lifter") o.lifter = std::to_string(integer(arg, value(), 1, 32767));
-        else if (arg == "--mel-basis") o.melBasis = static_cast<float>(real(arg, value(), 1, 1e6));
-        else if (arg == "--averaging") o.averaging = static_cast<std::int32_t>(integer(arg, value(), 1, 255));
-        else if (arg == "--filter") o.filter = choice(arg, value(), filterNames);
-        else if (arg == "--streams") o.streams = streamList(arg, value());
-        else if (arg == "--standardize") o.standardize = streamList(arg, value());
-        else if (arg == "--bundle") o.bundle = choice(arg, value(), bundleNames);
+        } else if (arg == "--jump-ms")
+            o.jumpMs = real(arg, value(), 0.001, 60000);
+        else if (arg == "--window")
+            o.window = static_cast<WindowShape>(choice(arg, value(), windowNames));
+        else if (arg == "--gauss-dev")
+            o.gaussDev = static_cast<std::int32_t>(integer(arg, value(), 1, 1000000));
+        else if (arg == "--gauss-ratio")
+            o.gaussRatio = static_cast<std::uint16_t>(integer(arg, value(), 1, 65535));
+        else if (arg == "--rect-fill")
+            o.rectFill = static_cast<std::int32_t>(integer(arg, value(), 1, 32767));
+        else if (arg == "--lifter")
+            o.lifter = std::to_string(integer(arg, value(), 1, 32767));
+        else if (arg == "--mel-basis")
+            o.melBasis = static_cast<float>(real(arg, value(), 1, 1e6));
+        else if (arg == "--averaging")
+            o.averaging = static_cast<std::int32_t>(integer(arg, value(), 1, 255));
+        else if (arg == "--filter")
+            o.filter = choice(arg, value(), filterNames);
+        else if (arg == "--streams")
+            o.streams = streamList(arg, value());
+        else if (arg == "--standardize")
+            o.standardize = streamList(arg, value());
+        else if (arg == "--bundle")
+            o.bundle = choice(arg, value(), bundleNames);
         else if (arg == "--categories-from") {
             constexpr const char* from[] = {"start", "center"};
             o.categoriesFromCenter = choice(arg, value(), from);
-        } else if (arg == "--no-zero-first-bin") o.zeroFirstBin = false;
-        else if (arg == "--nepers") o.nepers = true;
-        else if (arg == "--jobs") o.jobs = static_cast<unsigned>(integer(arg, value(), 1, 1024));
-        else if (arg == "--force") o.force = true;
-        else if (arg == "--quiet") o.quiet = true;
-        else if (arg.size() > 1 && arg[0] == '-') fail(arg, "unknown option (see --help)");
-        else o.waves.emplace_back(arg);
+        } else if (arg == "--no-zero-first-bin")
+            o.zeroFirstBin = false;
+        else if (arg == "--nepers")
+            o.nepers = true;
+        else if (arg == "--jobs")
+            o.jobs = static_cast<unsigned>(integer(arg, value(), 1, 1024));
+        else if (arg == "--force")
+            o.force = true;
+        else if (arg == "--quiet")
+            o.quiet = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            fail(arg, "unknown option (see --help)");
+        else
+            o.waves.emplace_back(arg);
     }
     if (o.help) return o;
     if (o.waves.empty()) throw std::invalid_argument("no WAV file given (see --help)");

@@ -24,7 +24,7 @@ struct BatchOptions {
     std::int32_t averaging = 35;
     std::uint8_t filter = 0;
     std::array<bool, streamCount> streams{true, true, false, false, true, true,
-                                          true, true, false, true, true, false};
+                                          true, true, false, true,  true, false};
     std::array<bool, streamCount> standardize{};
     std::uint8_t bundle = 0;
     std::uint8_t categoriesFromCenter = 1;
@@ -46,7 +46,8 @@ std::string batchUsage();
 AnalysisSettings batchSettings(const BatchOptions& options);
 
 // Where the results of one WAV go.
-std::filesystem::path resultsPathFor(const BatchOptions& options, const std::filesystem::path& wave);
+std::filesystem::path resultsPathFor(const BatchOptions& options,
+                                     const std::filesystem::path& wave);
 std::filesystem::path cathPathFor(const BatchOptions& options, const std::filesystem::path& wave);
 
 } // namespace spectral

@@ -53,7 +53,8 @@ std::uint64_t expectedPortions(const BatchOptions& options, const fs::path& wave
     std::ifstream in(wave, std::ios::binary);
     unsigned char head[44] = {};
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
-    const std::uint32_t rate = head[24] | head[25] << 8 | head[26] << 16 | std::uint32_t(head[27]) << 24;
+    const std::uint32_t rate =
+        head[24] | head[25] << 8 | head[26] << 16 | std::uint32_t(head[27]) << 24;
     std::error_code error;
     const auto size = fs::file_size(wave, error);
     const double jump = std::nearbyint(rate / 1000.0 * options.jumpMs);
@@ -164,10 +165,9 @@ int runBatch(const BatchOptions& options, std::ostream& errors, bool progressToT
                 const double eta = rate > 0 && total > now ? (total - now) / rate : 0.0;
                 const int filled = static_cast<int>(fraction * 30);
                 std::lock_guard lock(errorsMutex);
-                errors << "\r[" << std::string(filled, '#') << std::string(30 - filled, '.')
-                       << "] " << static_cast<int>(fraction * 100) << "%  "
-                       << static_cast<long>(rate) << " portions/s  ETA " << formatDuration(eta)
-                       << "\033[K" << std::flush;
+                errors << "\r[" << std::string(filled, '#') << std::string(30 - filled, '.') << "] "
+                       << static_cast<int>(fraction * 100) << "%  " << static_cast<long>(rate)
+                       << " portions/s  ETA " << formatDuration(eta) << "\033[K" << std::flush;
             }
         });
     }
