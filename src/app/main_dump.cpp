@@ -67,7 +67,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 list = arg.substr(9);
             }
             for (auto& item : splitList(list)) {
-                if (item.empty()) throw UsageError{"empty stream id in \"" + std::string(list) + "\""};
+                if (item.empty())
+                    throw UsageError{"empty stream id in \"" + std::string(list) + "\""};
                 options.streams.push_back(std::move(item));
             }
         } else if (arg.starts_with("-") && arg != "-") {
@@ -141,8 +142,8 @@ void printSummary(const ResultsReader& reader) {
               << "sampling rate: " << h.samplingRate << " Hz\n";
     if (h.parametersComplete) {
         std::cout << "jump: " << int(h.jumpPoints) << " samples\n"
-                  << "window shape: " << int(h.windowShape) << " "
-                  << windowShapeName(h.windowShape) << "\n"
+                  << "window shape: " << int(h.windowShape) << " " << windowShapeName(h.windowShape)
+                  << "\n"
                   << "cPS vPS sPS[0]:=0: " << (h.zeroFirstBin ? "on" : "off") << "\n"
                   << "output code: " << h.outputCode << "\n"
                   << "standardize code: " << h.standardizeCode << "\n";
@@ -187,9 +188,8 @@ void printCsv(ResultsReader& reader, const std::vector<const StreamInfo*>& strea
     ResultsRecord record;
     for (std::uint64_t index = 0; index < reader.portionCount(); ++index) {
         reader.read(index, record);
-        line = std::to_string(record.slice) + "," + code(record.phon) + "," +
-               code(record.person) + "," + code(record.gender) + "," + std::to_string(record.age) +
-               ",";
+        line = std::to_string(record.slice) + "," + code(record.phon) + "," + code(record.person) +
+               "," + code(record.gender) + "," + std::to_string(record.age) + ",";
         appendFloat(line, record.f0);
         for (const StreamInfo* s : streams) {
             if (s->entry == 0) {

@@ -121,11 +121,11 @@ TEST_P(ResultsFileRecordSize, IsTwelveBytesPlusFourPerStreamCell) {
     EXPECT_EQ(recordSize(rig.settings, rig.state), c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ResultsFile, ResultsFileRecordSize,
-    ::testing::Values(SizeCase{256, {7}, 528},
-                      SizeCase{256, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 16008},
-                      SizeCase{2, {7}, 20}, SizeCase{4096, {1, 7}, 16404}));
+INSTANTIATE_TEST_SUITE_P(ResultsFile, ResultsFileRecordSize,
+                         ::testing::Values(SizeCase{256, {7}, 528},
+                                           SizeCase{
+                                               256, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 16008},
+                                           SizeCase{2, {7}, 20}, SizeCase{4096, {1, 7}, 16404}));
 
 // ---------------------------------------------------------------------------------------------
 // The header, byte by byte
@@ -202,8 +202,7 @@ TEST(ResultsFileHeader, WrittenFromTheStartTakesEightRecordsAndEveryFieldIsInPla
     expectWords(recordWords(bytes, R, 5), textWords(std::string(counts.begin(), counts.end()), R),
                 "record 5");
     expectWords(recordWords(bytes, R, 6), textWords("/data/recordings/vowels.wav", R), "record 6");
-    expectWords(recordWords(bytes, R, 7), textWords("/data/recordings/vowels.cath", R),
-                "record 7");
+    expectWords(recordWords(bytes, R, 7), textWords("/data/recordings/vowels.cath", R), "record 7");
 
     // The cells are back at the fill value and the portion's own fields are untouched.
     for (float cell : st.streamArray) ASSERT_EQ(std::bit_cast<std::uint32_t>(cell), fill);
@@ -236,13 +235,32 @@ TEST(ResultsFileHeader, RewrittenAfterTheRunCarriesTheLastPortionAndTheInfluence
     EXPECT_EQ(wordAt(after, 2 * R), 3u);
     const auto rec3 = recordWords(after, R, 3);
     // Value 3 of slot k sits at word 1 + k*129 + 3: rigid code low, weak code high.
-    EXPECT_EQ(rec3[1 + 0 * 129 + 3], 0x0001u | 0x0001u << 16);                    // signal
-    EXPECT_EQ(rec3[1 + 1 * 129 + 3], 0x0007u | 0x0007u << 16);                    // PS
-    EXPECT_EQ(rec3[1 + 2 * 129 + 3], 0x631Fu | 0x421Cu << 16);                    // mm over vPC
-    EXPECT_EQ(rec3[1 + 21 * 129 + 3], 0x631Fu | 0x421Cu << 16);                   // its last
-    EXPECT_EQ(rec3[1 + 2 * 129 + 0], 4u);      // a cepstrum bundle
-    EXPECT_EQ(rec3[1 + 0 * 129 + 1], 255u | 0x7F7Fu << 16); // stream 0 ends at W-1
-    EXPECT_EQ(rec3[1 + 2 * 129 + 2], 0x0000FFFFu); // the vPC bundle is drawn in yellow
+    EXPECT_EQ(rec3[1 + 0 * 129 + 3], 0x0001u | 0x0001u << 16);  // signal
+    EXPECT_EQ(rec3[1 + 1 * 129 + 3], 0x0007u | 0x0007u << 16);  // PS
+    EXPECT_EQ(rec3[1 + 2 * 129 + 3], 0x631Fu | 0x421Cu << 16);  // mm over vPC
+    EXPECT_EQ(rec3[1 + 21 * 129 + 3], 0x631Fu | 0x421Cu << 16); // its last
+    EXPECT_EQ(rec3[1 + 2 * 129 + 0], 4u);                       // a cepstrum bundle
+    EXPECT_EQ(rec3[1 + 0 * 129 + 1], 255u | 0x7F7Fu << 16);     // stream 0 ends at W-1
+    EXPECT_EQ(rec3[1 + 2 * 129 + 2], 0x0000FFFFu);              // the vPC bundle is drawn in yellow
+}
+
+TEST(ResultsFileHeader, AppendsTheAnalysisParametersToTheReportUnlessToldNotTo) {
+    ResultsRig r(256, 16000.0, 10.0, {7});
+    const fs::path report = scratchFile("report.txt");
+    ASSERT_TRUE(r.files.report.create(report));
+    auto reportText = [&] {
+        r.files.report.flush();
+        const auto bytes = fileBytes(report);
+        return std::string(bytes.begin(), bytes.end());
+    };
+
+    r.whatToSave(true);
+    EXPECT_EQ(reportText().find("Analysis parameters:"), std::string::npos);
+    r.files.results.seekStart();
+    r.whatToSave(false);
+    const std::string text = reportText();
+    EXPECT_NE(text.find("Analysis parameters:"), std::string::npos);
+    EXPECT_NE(text.find("7.  Power cepstrum (PC)"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,12 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"a", std::string(10, 'x'), "bb", "ccc"},
                   std::string("a\0xxxxxxxxxx\0b\0", 15)},
         // Four long names end at a common length.
-        NamesCase{{x255, y255, x255, y255},
-                  524,
-                  {x255.substr(0, 131), y255.substr(0, 131), x255.substr(0, 131),
-                   y255.substr(0, 131)},
-                  x255.substr(0, 131) + '\0' + y255.substr(0, 131) + '\0' +
-                      x255.substr(0, 131) + '\0' + y255.substr(0, 126) + '\0'}));
+        NamesCase{
+            {x255, y255, x255, y255},
+            524,
+            {x255.substr(0, 131), y255.substr(0, 131), x255.substr(0, 131), y255.substr(0, 131)},
+            x255.substr(0, 131) + '\0' + y255.substr(0, 131) + '\0' + x255.substr(0, 131) + '\0' +
+                y255.substr(0, 126) + '\0'}));
 
 TEST(ResultsFileCategoryNames, SmallRecordShowsTheTotalAndTheTrimmedNames) {
     ResultsRig r(2, 16000.0, 10.0, {7}); // R = 20
@@ -332,9 +350,8 @@ TEST(ResultsFilePaths, LongerThanARecordKeepTheirLastCharactersWithoutAZero) {
     ASSERT_EQ(bytes.size(), 8u * 528);
     EXPECT_EQ(std::string(bytes.begin() + 6 * 528, bytes.begin() + 7 * 528), kept);
     ASSERT_EQ(r.rig.host.shown.size(), 1u);
-    EXPECT_EQ(r.rig.host.shown[0],
-              "Streams are too short to register full path, i.e. the path \"" + path +
-                  "\" will be saved as \"" + kept + "\"");
+    EXPECT_EQ(r.rig.host.shown[0], "Streams are too short to register full path, i.e. the path \"" +
+                                       path + "\" will be saved as \"" + kept + "\"");
 }
 
 TEST(ResultsFilePaths, GoToDiskInLatin1) {
@@ -342,7 +359,8 @@ TEST(ResultsFilePaths, GoToDiskInLatin1) {
     r.state().cathPath = "/data/Łódź/é.cath"; // Ł has no Latin-1 form
     r.whatToSave();
     const auto bytes = r.bytes();
-    const std::string expected = "/data/?\xF3" "d?/\xE9.cath";
+    const std::string expected = "/data/?\xF3"
+                                 "d?/\xE9.cath";
     EXPECT_EQ(std::string(bytes.begin() + 7 * 528, bytes.begin() + 7 * 528 + expected.size()),
               expected);
     EXPECT_EQ(bytes[7 * 528 + expected.size()], 0);
@@ -373,7 +391,7 @@ TEST(ResultsFileParameters, AJumpAbove255StopsTheRegisteringAtItemFour) {
 
 TEST(ResultsFileParameters, ANarrowWindowWarnsOnceAboutTheDescriptorCodes) {
     ResultsRig r(4, 16000.0, 1.0, {7}); // 3 cells per slot: no room for value 3
-    r.state().wavePath = "/w.wav";         // paths that fit the 24-byte records
+    r.state().wavePath = "/w.wav";      // paths that fit the 24-byte records
     r.state().cathPath = "/c.cath";
     const std::string warning =
         "Due to too small windows width (=4) data \"standOutChecksStates\" pertaining settings of "
@@ -406,14 +424,16 @@ class ResultsFileHeaderProblem : public ::testing::TestWithParam<ProblemCase> {}
 
 TEST_P(ResultsFileHeaderProblem, RefusesWhatTheHeaderCannotStore) {
     const ProblemCase& c = GetParam();
-    AnalysisRig rig(c.width);
-    rig.settings.streamChosen.fill(false);
-    for (int id : c.streams) rig.settings.streamChosen[id] = true;
-    rig.settings.doPC = true;
-    rig.settings.samplingRate = c.rate;
-    rig.settings.averagingFrames = c.averagingFrames;
-    rig.settings.averagingFramesPerStream[0] = static_cast<std::uint32_t>(c.averagingFrames);
-    const auto problem = resultsHeaderProblem(rig.settings, rig.state);
+    AnalysisSettings s;
+    RunState state;
+    s.windowWidth = c.width;
+    s.streamChosen.fill(false);
+    for (int id : c.streams) s.streamChosen[id] = true;
+    s.doPC = true;
+    s.samplingRate = c.rate;
+    s.averagingFrames = c.averagingFrames;
+    s.averagingFramesPerStream[0] = static_cast<std::uint32_t>(c.averagingFrames);
+    const auto problem = resultsHeaderProblem(s, state);
     EXPECT_EQ(problem.has_value(), c.refused) << (problem ? *problem : "");
     if (problem) {
         EXPECT_NE(problem->find("cannot describe"), std::string::npos);
@@ -424,18 +444,17 @@ const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 INSTANTIATE_TEST_SUITE_P(
     ResultsFile, ResultsFileHeaderProblem,
-    ::testing::Values(ProblemCase{"defaults", 256, {7}, 16000, 35, false},
-                      ProblemCase{"31 streams of 513", 1024, all, 16000, 35, false},
-                      ProblemCase{"7 streams of 2049", 4096, {0, 1, 2, 3, 4, 5, 6}, 16000, 35,
-                                  false},
-                      ProblemCase{"8 streams of 2049", 4096, {0, 1, 2, 3, 4, 5, 6, 7}, 16000, 35,
-                                  true},
-                      ProblemCase{"no stream counts as one", 16384, {}, 16000, 35, false},
-                      ProblemCase{"one stream of 16385", 32768, {7}, 16000, 35, true},
-                      ProblemCase{"rate 65535.4", 256, {7}, 65535.4, 35, false},
-                      ProblemCase{"rate 65536", 256, {7}, 65536, 35, true},
-                      ProblemCase{"255 frames", 256, {7}, 16000, 255, false},
-                      ProblemCase{"256 frames", 256, {7}, 16000, 256, true}));
+    ::testing::Values(
+        ProblemCase{"defaults", 256, {7}, 16000, 35, false},
+        ProblemCase{"31 streams of 513", 1024, all, 16000, 35, false},
+        ProblemCase{"7 streams of 2049", 4096, {0, 1, 2, 3, 4, 5, 6}, 16000, 35, false},
+        ProblemCase{"8 streams of 2049", 4096, {0, 1, 2, 3, 4, 5, 6, 7}, 16000, 35, true},
+        ProblemCase{"no stream counts as one", 16384, {}, 16000, 35, false},
+        ProblemCase{"one stream of 16385", 32768, {7}, 16000, 35, true},
+        ProblemCase{"rate 65535.4", 256, {7}, 65535.4, 35, false},
+        ProblemCase{"rate 65536", 256, {7}, 65536, 35, true},
+        ProblemCase{"255 frames", 256, {7}, 16000, 255, false},
+        ProblemCase{"256 frames", 256, {7}, 16000, 256, true}));
 
 TEST(ResultsFileHeaderProblem, ChecksEveryStoredAveragingSlot) {
     AnalysisSettings s;

@@ -79,7 +79,7 @@ protected:
         for (std::size_t i = 0; i < slide.signal.size(); ++i) slide.signal[i] = float(i);
         for (std::size_t k = 0; k < slide.cPSarr.size(); ++k)
             std::fill(slide.cPSarr[k].begin(), slide.cPSarr[k].end(), float(100 + k));
-        slide.categories = {'a', 'P', 'm', 42};
+        slide.categories = {'\xE4', 'P', 'm', 42}; // a Latin-1 phon code
         rig.state.portionNbr = 12;
         rig.state.t0Index = 40;
         rig.state.cepstrumAtT0 = 1.23456f;
@@ -113,7 +113,7 @@ TEST_F(SlidesTest, SlideHasHeadW12ValueLinesAndTheRuler) {
         "T0 idx                              " + blanks(10) + "40",
         "Cepstrum amplitude at T0 idx        " + blanks(6) + "1.2346",
         "Dynamics of deconvoluted spectrum   " + blanks(6) + "0.5000",
-        "Cath 1, i.e. phon: \"a\", Cath 2, i.e. person: \"P\", Cath 3, i.e. gender: \"m\", Cath "
+        "Cath 1, i.e. phon: \"\xE4\", Cath 2, i.e. person: \"P\", Cath 3, i.e. gender: \"m\", Cath "
         "4, i.e. age: \"42\".",
         "",
         "The vectors components are written in columns separated with tabs",

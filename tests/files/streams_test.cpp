@@ -75,15 +75,19 @@ std::vector<std::pair<int, int>> everything() {
 INSTANTIATE_TEST_SUITE_P(
     Streams, StreamsSlotMap,
     ::testing::Values(SlotCase{"only 4 and 9", {4, 9}, 2, {{4, 0}, {9, 1}}},
-                      SlotCase{"every stream", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 31,
-                               everything()},
-                      SlotCase{"multi mean and PC", {7, 11}, 21,
+                      SlotCase{
+                          "every stream", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 31, everything()},
+                      SlotCase{"multi mean and PC",
+                               {7, 11},
+                               21,
                                [] {
                                    auto p = identity(11, 30, 1);
                                    p.emplace_back(7, 0);
                                    return p;
                                }()},
-                      SlotCase{"defaults", {0, 1, 4, 5, 6, 7, 9, 10}, 8,
+                      SlotCase{"defaults",
+                               {0, 1, 4, 5, 6, 7, 9, 10},
+                               8,
                                {{0, 0}, {1, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}, {9, 6}, {10, 7}}}));
 
 TEST(StreamsSlotMap, MultiMeanNeedsThePowerCepstrum) {
@@ -167,26 +171,67 @@ TEST_P(StreamsNames, DropTheAcceleratorAndMarkStandardizationAfterTheFirstDot) {
     EXPECT_EQ(rig.host.view().text(c.outputBox), c.outputCaption);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, StreamsNames,
-    ::testing::Values(
-        NameCase{"standardized stream 0", {0}, {0}, 0, 0, "0. $ Original input window",
-                 Control::Form1_CheckBox5, "0. $ Original input window", Control::Form2_CheckBox31,
-                 "0.$"},
-        NameCase{"plain PS", {1}, {}, 0, 1, "1.  Power spectrum (PS)", Control::Form1_CheckBox40,
-                 "1.  Power spectrum (PS)", Control::Form2_CheckBox32, "1."},
-        NameCase{"phase is never standardized", {2}, {2}, 0, 2, "2.  Spectrum phase  (aPS)",
-                 Control::Form1_CheckBox4, "2.  Spectrum phase  (aPS)", Control::Form2_CheckBox37,
-                 "2."},
-        NameCase{"two-digit id", {10}, {10}, 0, 10, "10. $ Mel power cepstrum (mPC)",
-                 Control::Form1_CheckBox48, "10. $ Mel power cepstrum (mPC)",
-                 Control::Form2_CheckBox42, "10.$"},
-        NameCase{"multi mean over a standardized vPS", {11}, {5}, 0, 11,
-                 "11. $Multi Mean (mmvPS)_11", Control::Form1_CheckBox49,
-                 "11. Multi Mean (mmvPS)", Control::Form2_CheckBox45, "11.$Multi Mean"},
-        NameCase{"last multi-mean sub-stream over cPC", {11}, {5}, 3, 30,
-                 "11. Multi Mean (mmcPC)_30", Control::Form1_CheckBox49,
-                 "11. Multi Mean (mmcPC)", Control::Form2_CheckBox45, "11.Multi Mean"}));
+INSTANTIATE_TEST_SUITE_P(Streams, StreamsNames,
+                         ::testing::Values(NameCase{"standardized stream 0",
+                                                    {0},
+                                                    {0},
+                                                    0,
+                                                    0,
+                                                    "0. $ Original input window",
+                                                    Control::Form1_CheckBox5,
+                                                    "0. $ Original input window",
+                                                    Control::Form2_CheckBox31,
+                                                    "0.$"},
+                                           NameCase{"plain PS",
+                                                    {1},
+                                                    {},
+                                                    0,
+                                                    1,
+                                                    "1.  Power spectrum (PS)",
+                                                    Control::Form1_CheckBox40,
+                                                    "1.  Power spectrum (PS)",
+                                                    Control::Form2_CheckBox32,
+                                                    "1."},
+                                           NameCase{"phase is never standardized",
+                                                    {2},
+                                                    {2},
+                                                    0,
+                                                    2,
+                                                    "2.  Spectrum phase  (aPS)",
+                                                    Control::Form1_CheckBox4,
+                                                    "2.  Spectrum phase  (aPS)",
+                                                    Control::Form2_CheckBox37,
+                                                    "2."},
+                                           NameCase{"two-digit id",
+                                                    {10},
+                                                    {10},
+                                                    0,
+                                                    10,
+                                                    "10. $ Mel power cepstrum (mPC)",
+                                                    Control::Form1_CheckBox48,
+                                                    "10. $ Mel power cepstrum (mPC)",
+                                                    Control::Form2_CheckBox42,
+                                                    "10.$"},
+                                           NameCase{"multi mean over a standardized vPS",
+                                                    {11},
+                                                    {5},
+                                                    0,
+                                                    11,
+                                                    "11. $Multi Mean (mmvPS)_11",
+                                                    Control::Form1_CheckBox49,
+                                                    "11. Multi Mean (mmvPS)",
+                                                    Control::Form2_CheckBox45,
+                                                    "11.$Multi Mean"},
+                                           NameCase{"last multi-mean sub-stream over cPC",
+                                                    {11},
+                                                    {5},
+                                                    3,
+                                                    30,
+                                                    "11. Multi Mean (mmcPC)_30",
+                                                    Control::Form1_CheckBox49,
+                                                    "11. Multi Mean (mmcPC)",
+                                                    Control::Form2_CheckBox45,
+                                                    "11.Multi Mean"}));
 
 TEST(StreamsNames, StayTheSameWhenRegisteredTwiceAndLoseTheMarkWhenUnstandardized) {
     AnalysisRig rig(256);
@@ -233,8 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"7. $ Power cepstrum (PC)", true, "7. $ Power cepstrum (PC)"},
                       MarkCase{"7. $ Power cepstrum (PC)", false, "7.  Power cepstrum (PC)"},
                       MarkCase{"7. x$", false, "7. x$"}, // a "$" elsewhere is not the mark
-                      MarkCase{"7.", true, "7.$"},
-                      MarkCase{"no dot &here", true, "no dot here"}));
+                      MarkCase{"7.", true, "7.$"}, MarkCase{"no dot &here", true, "no dot here"}));
 
 // ---------------------------------------------------------------------------------------------
 // Stream 0 packing
@@ -313,8 +357,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsOriginalWindowGuard,
 TEST(StreamsCodes, OutputCodeMapsStreamsToTheirRowsAndCarriesTheBundle) {
     AnalysisSettings s;
     // Defaults: streams 0, 1, 4, 5, 6, 7, 9, 10 -> rows 0, 2, 6, 5, 4, 8, 10, 9.
-    EXPECT_EQ(outputCodeOf(s), 0x0001 | 0x0004 | 0x0040 | 0x0020 | 0x0010 | 0x0100 | 0x0400 |
-                                   0x0200);
+    EXPECT_EQ(outputCodeOf(s),
+              0x0001 | 0x0004 | 0x0040 | 0x0020 | 0x0010 | 0x0100 | 0x0400 | 0x0200);
     choose(s, {2, 3, 8, 11});
     s.ccrBundle = 3;
     EXPECT_EQ(outputCodeOf(s), 0x0080 | 0x0008 | 0x0800 | 0x1000 | 0x6000);

@@ -16,7 +16,6 @@ void BatchHost::message(std::string_view text) {
 }
 
 Answer BatchHost::ask(std::string_view text, Buttons buttons, bool, std::string_view) {
-    messages_.emplace_back(text);
     // The only question worth a yes: overwriting the results file the batch itself named.
     if (text.find("exists, overwrite it?") != std::string_view::npos) return Answer::Yes;
     switch (buttons) {

@@ -1,6 +1,6 @@
 // The host of a headless run: it answers every dialog and question from the batch options,
-// keeps the messages it was shown (the last one explains a failure), never waits, and reports
-// the pass's progress.
+// keeps the messages it was shown (the last one explains a failure; questions are answered, not
+// kept), never waits, and reports the pass's progress.
 #pragma once
 
 #include "host.h"

@@ -431,8 +431,7 @@ void AnalysisParamRegister(const AnalysisSettings& s, const RunState& state, Run
     writeHeaderRecord(s, state, files, host, words);
 
     cathNamesDescr(s, files, host, size);
-    // With noReport false the report module appends its "Analysis parameters:" section here.
-    (void)noReport;
+    if (!noReport) writeAnalysisParameters(s, state, files.report, host);
 }
 
 void streamsDescr(const AnalysisSettings& s, const RunState& state, RunFiles& files, Host& host,

@@ -65,8 +65,8 @@ std::uint32_t recordSize(const AnalysisSettings& settings, const RunState& state
 
 // Writes the output record (portion number, stream cells, categories, F0) as one record at the
 // current position, when the file is open and streams are saved. tag only names the call site.
-void outRecordToFile(const AnalysisSettings& settings, RunState& state, RunFiles& files,
-                     Host& host, int tag);
+void outRecordToFile(const AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+                     int tag);
 
 // Assigns the stream slots and names, resizes the stream cells, and writes the eight header
 // records at the file's current position. Returns the position reached, in words (2*R after a
@@ -84,9 +84,10 @@ std::optional<std::string> resultsHeaderProblem(const AnalysisSettings& settings
 // The header writers WhatToSave runs, in file order. Each writes at the current position only
 // while the file is open and streams are saved, and shows its own failure.
 
-// Record 0 (parameters) then record 1 (category names).
-void AnalysisParamRegister(const AnalysisSettings& settings, const RunState& state,
-                           RunFiles& files, Host& host, bool noReport);
+// Record 0 (parameters) then record 1 (category names); unless noReport, then the report's
+// "Analysis parameters:" section.
+void AnalysisParamRegister(const AnalysisSettings& settings, const RunState& state, RunFiles& files,
+                           Host& host, bool noReport);
 // Record 1: the four category names, each followed by a zero byte, trimmed to fit R - 4 bytes.
 void cathNamesDescr(const AnalysisSettings& settings, RunFiles& files, Host& host,
                     std::uint32_t recordBytes);

@@ -38,8 +38,8 @@ struct StreamDescriptor {
     std::uint8_t domain = 0;    // 2 time signal, 3 spectrum, 4 cepstrum, 5 phase
     std::uint8_t rangeCode = 0; // display range code
     std::uint16_t lastIndex = 0;
-    std::uint16_t scale = 0;     // display divisor
-    std::uint32_t colour = 0;    // 0x00BBGGRR
+    std::uint16_t scale = 0;          // display divisor
+    std::uint32_t colour = 0;         // 0x00BBGGRR
     std::uint16_t rigidInfluence = 0; // 0 when the run had not finished when it was written
     std::uint16_t weakInfluence = 0;
 };
@@ -85,10 +85,10 @@ struct ResultsHeader {
     std::uint16_t stripSlices = 0; // T0 strip width / dash length
     std::uint16_t lifterThreshold = 0;
 
-    std::array<std::bitset<256>, 4> metSets;       // record 4: phon, person, gender, age
+    std::array<std::bitset<256>, 4> metSets;        // record 4: phon, person, gender, age
     std::array<std::uint8_t, 20> averagingCounts{}; // record 5: multi-mean slots 0..19
-    std::string wavePath;                          // record 6, UTF-8
-    std::string categoryPath;                      // record 7, UTF-8
+    std::string wavePath;                           // record 6, UTF-8
+    std::string categoryPath;                       // record 7, UTF-8
 };
 
 struct ResultsRecord {

@@ -1,0 +1,198 @@
+#include "batch/batch_host.h"
+#include "batch/batch_options.h"
+#include "batch/batch_run.h"
+#include "files/results_reader.h"
+#include "vowel_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace spectral {
+namespace {
+
+namespace fs = std::filesystem;
+
+BatchOptions parse(std::vector<std::string> args) { return parseBatchOptions(args); }
+
+TEST(BatchOptions, DefaultsGiveTheDefaultAnalysis) {
+    const BatchOptions o = parse({"a.wav"});
+    const AnalysisSettings s = batchSettings(o);
+    EXPECT_EQ(s.windowWidth, 256);
+    EXPECT_EQ(s.jumpMs, 10.0);
+    EXPECT_EQ(s.windowShape, WindowShape::Hamming);
+    EXPECT_EQ(s.lifterThreshold, 15);
+    EXPECT_EQ(s.averagingFrames, 35);
+    EXPECT_EQ(s.filterChoice, 0);
+    EXPECT_EQ(s.categoriesFromCenter, 1);
+    EXPECT_TRUE(s.zeroFirstBin);
+    EXPECT_FALSE(s.neperScale);
+    EXPECT_FALSE(s.stepwise);
+    EXPECT_FALSE(s.showGraphs);
+    const std::array<bool, streamCount> defaults{true, true,  false, false, true, true,
+                                                 true, true,  false, true,  true, false};
+    EXPECT_EQ(s.streamChosen, defaults);
+    EXPECT_GE(o.jobs, 1u);
+    EXPECT_EQ(resultsPathFor(o, "/x/y/a.wav"), fs::path("/x/y/a.spc"));
+    EXPECT_EQ(cathPathFor(o, "/x/y/a.wav"), fs::path("/x/y/a.cath"));
+}
+
+TEST(BatchOptions, EveryOptionReachesTheSettings) {
+    const BatchOptions o = parse({"--width", "300", "--jump-ms", "5", "--window", "gauss",
+                                  "--gauss-dev", "100", "--gauss-ratio", "400", "--rect-fill",
+                                  "20", "--lifter", "200", "--mel-basis", "1000", "--averaging",
+                                  "7", "--filter", "summ", "--streams", "7,11", "--standardize",
+                                  "1,2,7", "--bundle", "cPC", "--categories-from", "start",
+                                  "--no-zero-first-bin", "--nepers", "--jobs", "3", "--force",
+                                  "--quiet", "--output-dir", "/out", "a.wav", "b.wav"});
+    const AnalysisSettings s = batchSettings(o);
+    EXPECT_EQ(s.windowWidth, 256); // 300 moves to the nearest power of two
+    EXPECT_EQ(s.lifterThreshold, 127);
+    EXPECT_EQ(s.jumpMs, 5.0);
+    EXPECT_EQ(s.windowShape, WindowShape::Gauss);
+    EXPECT_DOUBLE_EQ(s.gaussDeviation, 0.25);
+    EXPECT_EQ(s.rectangleFillingEntry, 20);
+    EXPECT_EQ(s.melBasis, 1000.0f);
+    EXPECT_EQ(s.averagingFrames, 7);
+    EXPECT_EQ(s.filterChoice, 4);
+    EXPECT_TRUE(s.streamChosen[7] && s.streamChosen[11]);
+    EXPECT_TRUE(s.streamChosen[8]); // multi mean over cPC also writes cPC
+    EXPECT_TRUE(s.doMultiMean && s.doCPC && s.doPC);
+    EXPECT_TRUE(s.standardizeStream[1] && s.standardizeStream[7]);
+    EXPECT_FALSE(s.standardizeStream[2]);
+    EXPECT_EQ(s.ccrBundle, 3);
+    EXPECT_EQ(s.categoriesFromCenter, 0);
+    EXPECT_FALSE(s.zeroFirstBin);
+    EXPECT_TRUE(s.neperScale);
+    EXPECT_EQ(o.jobs, 3u);
+    EXPECT_TRUE(o.force && o.quiet);
+    EXPECT_EQ(resultsPathFor(o, "/x/b.wav"), fs::path("/out/b.spc"));
+}
+
+TEST(BatchOptions, BadCommandLinesAreRefusedWithTheOptionNamed) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "no WAV file"},
+        {{"--bogus", "a.wav"}, "--bogus: unknown option"},
+        {{"--width", "abc", "a.wav"}, "--width: \"abc\" is not an integer"},
+        {{"--width", "50000", "a.wav"}, "--width: 50000 is outside"},
+        {{"--averaging", "256", "a.wav"}, "--averaging: 256 is outside 1..255"},
+        {{"--window", "triangle", "a.wav"}, "--window: \"triangle\" is not one of"},
+        {{"--streams", "1,12", "a.wav"}, "--streams: 12 is outside 0..11"},
+        {{"--jump-ms", "a.wav"}, "--jump-ms: \"a.wav\" is not a number"},
+        {{"a.wav", "--lifter"}, "--lifter: needs a value"},
+        {{"--cath", "c.cath", "a.wav", "b.wav"}, "--cath and --output take one WAV file only"},
+        {{"--output", "o.spc", "--output-dir", "d", "a.wav"}, "exclude each other"},
+    };
+    for (const auto& [args, expected] : cases) {
+        try {
+            parseBatchOptions(args);
+            ADD_FAILURE() << "accepted: " << expected;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(BatchOptions, HelpListsEveryOption) {
+    const std::string usage = batchUsage();
+    for (const char* option :
+         {"--cath", "--output ", "--output-dir", "--width", "--jump-ms", "--window", "--gauss-dev",
+          "--gauss-ratio", "--rect-fill", "--lifter", "--mel-basis", "--averaging", "--filter",
+          "--streams", "--standardize", "--bundle", "--categories-from", "--no-zero-first-bin",
+          "--nepers", "--jobs", "--force", "--quiet"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+struct BatchDir {
+    fs::path dir;
+    fixtures::Recording data;
+    explicit BatchDir(const std::string& name) {
+        dir = fs::temp_directory_path() / ("spectral-batch-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        data = fixtures::synthesize({{'e', 200.0, 0.4, 'A', 'W', 30}}, 0.05, 16000, 5);
+        fixtures::writeWav(dir / "s.wav", data.samples, 16000);
+        fixtures::writeCath(dir / "s.cath", data.labels);
+    }
+    ~BatchDir() { fs::remove_all(dir); }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST(BatchRun, WritesTheResultsUnderTheFinalNameOnly) {
+    BatchDir d("ok");
+    const BatchOptions o = parse({"--width", "512", "--streams", "7", (d.dir / "s.wav").string()});
+    const BatchFileResult r = runBatchFile(o, d.dir / "s.wav");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(d.files(), (std::vector<std::string>{"s.cath", "s.spc", "s.wav"}));
+    ResultsReader reader(d.dir / "s.spc");
+    EXPECT_EQ(reader.header().windowWidth, 512);
+    EXPECT_EQ(reader.header().streamCount, 1);
+    EXPECT_EQ(reader.portionCount(), r.portions);
+    EXPECT_EQ(r.portions, d.data.samples.size() / 160 + 1);
+}
+
+TEST(BatchRun, BadInputsFailWithOneLineAndLeaveNoOutput) {
+    BatchDir d("bad");
+    std::ofstream(d.dir / "broken.wav") << "RIFF0000WAVEjunk";
+    fs::copy_file(d.dir / "s.cath", d.dir / "broken.cath");
+    std::ofstream(d.dir / "blocker") << "a file where a directory should be";
+    fs::copy_file(d.dir / "s.wav", d.dir / "done.wav");
+    fs::copy_file(d.dir / "s.cath", d.dir / "done.cath");
+    std::ofstream(d.dir / "done.spc") << "earlier results";
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{(d.dir / "missing.wav").string()}, "no such WAV file"},
+        {{(d.dir / "broken.wav").string()}, "cannot be analysed"},
+        {{"--output-dir", (d.dir / "blocker").string(), (d.dir / "s.wav").string()},
+         "no output directory"},
+        {{"--cath", (d.dir / "none.cath").string(), (d.dir / "s.wav").string()},
+         "no category file"},
+        {{(d.dir / "done.wav").string()}, "exists (use --force to overwrite)"},
+    };
+    const auto before = d.files();
+    for (const auto& [args, expected] : cases) {
+        const BatchOptions o = parse(args);
+        std::ostringstream errors;
+        EXPECT_EQ(runBatch(o, errors, false), 1) << expected;
+        const std::string text = errors.str();
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(d.files(), before) << expected; // nothing partial left behind
+    }
+    std::ifstream kept(d.dir / "done.spc");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier results");
+}
+
+TEST(BatchRun, InterruptionRemovesThePartialResults) {
+    BatchDir d("interrupt");
+    const auto before = d.files();
+    batchInterrupted = true;
+    const BatchFileResult r = runBatchFile(parse({(d.dir / "s.wav").string()}), d.dir / "s.wav");
+    batchInterrupted = false;
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("interrupted"), std::string::npos);
+    EXPECT_EQ(d.files(), before);
+}
+
+TEST(BatchRun, SeveralFilesGoToTheOutputDirectory) {
+    BatchDir d("many");
+    fs::copy_file(d.dir / "s.wav", d.dir / "t.wav");
+    fs::copy_file(d.dir / "s.cath", d.dir / "t.cath");
+    fs::create_directories(d.dir / "out");
+    const BatchOptions o = parse({"--jobs", "2", "--output-dir", (d.dir / "out").string(),
+                                  (d.dir / "s.wav").string(), (d.dir / "t.wav").string()});
+    std::ostringstream errors;
+    EXPECT_EQ(runBatch(o, errors, false), 0) << errors.str();
+    EXPECT_TRUE(fs::exists(d.dir / "out" / "s.spc"));
+    EXPECT_TRUE(fs::exists(d.dir / "out" / "t.spc"));
+}
+
+} // namespace
+} // namespace spectral
