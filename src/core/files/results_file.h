@@ -65,6 +65,8 @@ std::uint32_t recordSize(const AnalysisSettings& settings, const RunState& state
 
 // Writes the output record (portion number, stream cells, categories, F0) as one record at the
 // current position, when the file is open and streams are saved. tag only names the call site.
+// With no stream chosen nothing is written (a record needs a slot area) and it says so. Runs once
+// per portion: the record is prepared in the file's reused buffer and written in one call.
 void outRecordToFile(const AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                      int tag);
 
