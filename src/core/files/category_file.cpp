@@ -4,6 +4,7 @@
 #include "run_view.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <initializer_list>
@@ -112,12 +113,12 @@ std::int32_t CategoryFile::categoryRecordCount() const {
 bool CategoryFile::read(std::int64_t number, TCath& out) {
     constexpr std::int64_t lastAddressable = std::numeric_limits<off_t>::max() / recordSize;
     if (file_ == nullptr || number < 0 || number > lastAddressable) return false;
-    if (fseeko(file_, static_cast<off_t>(number * recordSize), SEEK_SET) != 0) return false;
+    // One positioned read of four bytes: a seek on the stream would refill its whole buffer
+    // for every portion.
     unsigned char bytes[recordSize];
-    if (std::fread(bytes, 1, sizeof bytes, file_) != sizeof bytes) {
-        std::clearerr(file_);
+    if (pread(fileno(file_), bytes, sizeof bytes, static_cast<off_t>(number * recordSize)) !=
+        static_cast<ssize_t>(sizeof bytes))
         return false;
-    }
     out.TcPhon = static_cast<char>(bytes[0]);
     out.TcPerson = static_cast<char>(bytes[1]);
     out.TcGender = static_cast<char>(bytes[2]);
