@@ -120,7 +120,9 @@ namespace spectral {
     X(Form2, Label10) /* gender of the latest new person */ \
     X(Form2, Label11) /* portions that can be analysed (of) */ \
     X(Form2, Label13) /* age of the latest new person */ \
+    X(Form2, Label15) /* search progress percent */ \
     X(Form2, Label18) /* title of the spectrum-shape graph */ \
+    X(Form2, Label20) /* search status */ \
     X(Form2, Label29) /* stepwise hint */ \
     X(Form2, Label30) /* number of portions */ \
     X(Form2, Label32) /* mean of the weights */ \
@@ -145,7 +147,8 @@ namespace spectral {
     X(Form2, Memo1) /* phon panel */ \
     X(Form2, Memo2) /* person panel */ \
     X(Form2, Memo3) /* age panel */ \
-    X(Form2, Memo4) /* gender panel */
+    X(Form2, Memo4) /* gender panel */ \
+    X(Form2, ProgressBar1) /* search progress */
 // clang-format on
 
 enum class Control : std::uint16_t {

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-BatchOptions parse(std::vector<std::string> args) { return parseBatchOptions(args); }
+BatchOptions parse(std::vector<std::string> args) {
+    return parseBatchOptions(args);
+}
 
 TEST(BatchOptions, DefaultsGiveTheDefaultAnalysis) {
     const BatchOptions o = parse({"a.wav"});
@@ -31,8 +33,8 @@ TEST(BatchOptions, DefaultsGiveTheDefaultAnalysis) {
     EXPECT_FALSE(s.neperScale);
     EXPECT_FALSE(s.stepwise);
     EXPECT_FALSE(s.showGraphs);
-    const std::array<bool, streamCount> defaults{true, true,  false, false, true, true,
-                                                 true, true,  false, true,  true, false};
+    const std::array<bool, streamCount> defaults{true, true, false, false, true, true,
+                                                 true, true, false, true,  true, false};
     EXPECT_EQ(s.streamChosen, defaults);
     EXPECT_GE(o.jobs, 1u);
     EXPECT_EQ(resultsPathFor(o, "/x/y/a.wav"), fs::path("/x/y/a.spc"));
@@ -40,13 +42,44 @@ TEST(BatchOptions, DefaultsGiveTheDefaultAnalysis) {
 }
 
 TEST(BatchOptions, EveryOptionReachesTheSettings) {
-    const BatchOptions o = parse({"--width", "300", "--jump-ms", "5", "--window", "gauss",
-                                  "--gauss-dev", "100", "--gauss-ratio", "400", "--rect-fill",
-                                  "20", "--lifter", "200", "--mel-basis", "1000", "--averaging",
-                                  "7", "--filter", "summ", "--streams", "7,11", "--standardize",
-                                  "1,2,7", "--bundle", "cPC", "--categories-from", "start",
-                                  "--no-zero-first-bin", "--nepers", "--jobs", "3", "--force",
-                                  "--quiet", "--output-dir", "/out", "a.wav", "b.wav"});
+    const BatchOptions o = parse({"--width",
+                                  "300",
+                                  "--jump-ms",
+                                  "5",
+                                  "--window",
+                                  "gauss",
+                                  "--gauss-dev",
+                                  "100",
+                                  "--gauss-ratio",
+                                  "400",
+                                  "--rect-fill",
+                                  "20",
+                                  "--lifter",
+                                  "200",
+                                  "--mel-basis",
+                                  "1000",
+                                  "--averaging",
+                                  "7",
+                                  "--filter",
+                                  "summ",
+                                  "--streams",
+                                  "7,11",
+                                  "--standardize",
+                                  "1,2,7",
+                                  "--bundle",
+                                  "cPC",
+                                  "--categories-from",
+                                  "start",
+                                  "--no-zero-first-bin",
+                                  "--nepers",
+                                  "--jobs",
+                                  "3",
+                                  "--force",
+                                  "--quiet",
+                                  "--output-dir",
+                                  "/out",
+                                  "a.wav",
+                                  "b.wav"});
     const AnalysisSettings s = batchSettings(o);
     EXPECT_EQ(s.windowWidth, 256); // 300 moves to the nearest power of two
     EXPECT_EQ(s.lifterThreshold, 127);
@@ -97,11 +130,28 @@ TEST(BatchOptions, BadCommandLinesAreRefusedWithTheOptionNamed) {
 
 TEST(BatchOptions, HelpListsEveryOption) {
     const std::string usage = batchUsage();
-    for (const char* option :
-         {"--cath", "--output ", "--output-dir", "--width", "--jump-ms", "--window", "--gauss-dev",
-          "--gauss-ratio", "--rect-fill", "--lifter", "--mel-basis", "--averaging", "--filter",
-          "--streams", "--standardize", "--bundle", "--categories-from", "--no-zero-first-bin",
-          "--nepers", "--jobs", "--force", "--quiet"})
+    for (const char* option : {"--cath",
+                               "--output ",
+                               "--output-dir",
+                               "--width",
+                               "--jump-ms",
+                               "--window",
+                               "--gauss-dev",
+                               "--gauss-ratio",
+                               "--rect-fill",
+                               "--lifter",
+                               "--mel-basis",
+                               "--averaging",
+                               "--filter",
+                               "--streams",
+                               "--standardize",
+                               "--bundle",
+                               "--categories-from",
+                               "--no-zero-first-bin",
+                               "--nepers",
+                               "--jobs",
+                               "--force",
+                               "--quiet"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -168,6 +218,29 @@ TEST(BatchRun, BadInputsFailWithOneLineAndLeaveNoOutput) {
     }
     std::ifstream kept(d.dir / "done.spc");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier results");
+}
+
+TEST(BatchRun, ReportWithSlidesOfChosenPortions) {
+    BatchDir d("report");
+    const BatchOptions o = parse({"--report", "--slides", "2,5", (d.dir / "s.wav").string()});
+    const BatchFileResult r = runBatchFile(o, d.dir / "s.wav");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::ifstream in(d.dir / "sReport.txt", std::ios::binary);
+    const std::string report{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(report.find("Slice number: 2; "), std::string::npos);
+    EXPECT_NE(report.find("Slice number: 5; "), std::string::npos);
+    EXPECT_EQ(report.find("Slice number: 3; "), std::string::npos);
+    EXPECT_NE(report.find("Analysis parameters:"), std::string::npos);
+    // The report names the results file by its final name.
+    EXPECT_NE(report.find((d.dir / "s.spc").string()), std::string::npos);
+    EXPECT_EQ(report.find(".partial-"), std::string::npos);
+}
+
+TEST(BatchOptions, ReportTakesAnOptionalFileName) {
+    EXPECT_EQ(reportPathFor(parse({"--report", "x/a.wav"}), "x/a.wav"), fs::path("x/aReport.txt"));
+    EXPECT_EQ(reportPathFor(parse({"--report", "r.txt", "a.wav"}), "a.wav"), fs::path("r.txt"));
+    EXPECT_EQ(reportPathFor(parse({"--report=r2.txt", "a.wav"}), "a.wav"), fs::path("r2.txt"));
+    EXPECT_THROW(parse({"--slides", "1", "a.wav"}), std::invalid_argument); // needs --report
 }
 
 TEST(BatchRun, InterruptionRemovesThePartialResults) {

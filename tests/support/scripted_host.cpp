@@ -65,10 +65,19 @@ void ScriptedHost::message(std::string_view text) {
     shown.emplace_back(text);
 }
 
-Answer ScriptedHost::ask(std::string_view text, Buttons, bool, std::string_view) {
+Answer ScriptedHost::ask(std::string_view text, Buttons buttons, bool, std::string_view) {
     shown.emplace_back(text);
     auto step = take(Prompt::Ask, text);
-    return step ? step->answer : Answer::No;
+    if (step) return step->answer;
+    // Unscripted: the answer that ends things soonest, so a failing test does not loop.
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    default:
+        return Answer::Abort;
+    }
 }
 
 std::optional<std::string> ScriptedHost::inputBox(std::string_view title, std::string_view prompt,
@@ -80,11 +89,13 @@ std::optional<std::string> ScriptedHost::inputBox(std::string_view title, std::s
 }
 
 std::optional<std::string> ScriptedHost::openDialog(const FileDialog& dialog) {
+    dialogs.push_back(dialog);
     auto step = take(Prompt::Open, dialog.title);
     return step ? step->reply : std::nullopt;
 }
 
 std::optional<std::string> ScriptedHost::saveDialog(const FileDialog& dialog) {
+    dialogs.push_back(dialog);
     auto step = take(Prompt::Save, dialog.title);
     return step ? step->reply : std::nullopt;
 }

@@ -44,6 +44,8 @@ public:
 
     // Every text shown, messages and questions alike, in order.
     std::vector<std::string> shown;
+    // Every file dialog opened, in order.
+    std::vector<FileDialog> dialogs;
     // Called at every processEvents(): a test posts commands from here.
     std::function<void()> onProcessEvents;
     int processEventsCalls = 0;

@@ -66,6 +66,10 @@ bool analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
     callPath += ">analysisPerformer";
     state.portionNbr = std::uint32_t(position) / s.jumpPoints + 1;
     state.outputRecord.out_sliceNbr = state.portionNbr;
+    if (state.portionNbr > state.savedCount &&
+        std::find(state.requestedSlides.begin(), state.requestedSlides.end(), state.portionNbr) !=
+            state.requestedSlides.end())
+        state.saveRecordRequested = true;
     finishRefill(s, state, host);
     if (state.weightsDirty) {
         state.weightsDirty = false;

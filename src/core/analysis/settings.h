@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -175,6 +176,15 @@ struct AnalysisSettings {
     // it verbatim) and its value once it has been read as a number.
     std::string searchExamplesText = "20";
     std::uint16_t searchExamplesPerClass = 20;
+    // Windows search (the visualization window's "Windows search" group).
+    std::pair<std::int16_t, std::int16_t> searchGaussIndexRange{1, 200};
+    std::pair<std::int16_t, std::int16_t> searchBestPartRange{-20, 20};
+    std::int32_t searchAveragingFrames = 41; // Form2.Edit11 "Nbr of frames in averaging"
+    bool printBestPartProcess = true;
+    bool printOnlyBestParts = true;
+    bool overwriteReports = true;
+    bool printAllSoundsIndex = false;
+    bool printSelectedSoundsIndexes = true;
 
     AnalysisSettings();
 };
@@ -242,7 +252,11 @@ struct RunState {
     bool averagingRunActive = false;
     bool exampleStarted = false;
     bool saveRecordRequested = false;
+    // Portions whose slide is written without an operator's click (the batch tool's --slides).
+    std::vector<std::uint32_t> requestedSlides;
     bool windowsSearchRunning = false;
+    bool searchBreakRequested = false;  // the search button pressed while the search runs
+    bool bordersRedrawRequested = false;
     bool forceWait = false;
     bool repeatRequested = false;
 

@@ -122,7 +122,23 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
             o.jobs = static_cast<unsigned>(integer(arg, value(), 1, 1024));
         else if (arg == "--force")
             o.force = true;
-        else if (arg == "--quiet")
+        else if (arg == "--report") {
+            // The file name is optional: a next argument that is no option and no WAV is it.
+            const bool named = i + 1 < args.size() && !args[i + 1].starts_with("-") &&
+                               !args[i + 1].ends_with(".wav") && !args[i + 1].ends_with(".WAV");
+            o.report = named ? std::filesystem::path(args[++i]) : std::filesystem::path();
+        } else if (arg.starts_with("--report="))
+            o.report = std::filesystem::path(arg.substr(9));
+        else if (arg == "--slides") {
+            const std::string list = value();
+            std::size_t start = 0;
+            while (start <= list.size()) {
+                const std::size_t comma = std::min(list.find(',', start), list.size());
+                o.slides.push_back(static_cast<std::uint32_t>(
+                    integer(arg, list.substr(start, comma - start), 1, 0xFFFFFFFFLL)));
+                start = comma + 1;
+            }
+        } else if (arg == "--quiet")
             o.quiet = true;
         else if (arg.size() > 1 && arg[0] == '-')
             fail(arg, "unknown option (see --help)");
@@ -133,6 +149,10 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
     if (o.waves.empty()) throw std::invalid_argument("no WAV file given (see --help)");
     if (o.waves.size() > 1 && (o.cath || o.output))
         throw std::invalid_argument("--cath and --output take one WAV file only; use --output-dir");
+    if (o.waves.size() > 1 && o.report && !o.report->empty())
+        throw std::invalid_argument("--report FILE takes one WAV file only; use --report alone");
+    if (!o.slides.empty() && !o.report)
+        throw std::invalid_argument("--slides needs --report (slides are written to the report)");
     if (o.output && o.outputDir)
         throw std::invalid_argument("--output and --output-dir exclude each other");
     if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -171,6 +191,9 @@ Options (default in brackets):
   --no-zero-first-bin    keep bin 0 of the liftered cepstra [off]
   --nepers               log spectra in nepers instead of decibels [off]
   --jobs N               files processed at once, 1..1024 [number of cores]
+  --report [FILE]        also write the text report (parameters, tables, slides) [off;
+                         FILE defaults to the results stem + Report.txt; --report=FILE too]
+  --slides N,M,...       write the slides (every vector) of these portions into the report
   --force                overwrite existing results [off: an existing results file is an error]
   --quiet                no progress display [off]
   --help                 this text
@@ -218,6 +241,13 @@ std::filesystem::path resultsPathFor(const BatchOptions& o, const std::filesyste
     std::filesystem::path name = wave.filename();
     name.replace_extension(".spc");
     return (o.outputDir ? *o.outputDir : wave.parent_path()) / name;
+}
+
+std::filesystem::path reportPathFor(const BatchOptions& o, const std::filesystem::path& wave) {
+    if (o.report && !o.report->empty()) return *o.report;
+    std::filesystem::path results = resultsPathFor(o, wave);
+    const std::string stem = results.stem().string();
+    return results.replace_filename(stem + "Report.txt");
 }
 
 std::filesystem::path cathPathFor(const BatchOptions& o, const std::filesystem::path& wave) {

@@ -34,6 +34,9 @@ struct BatchOptions {
     bool force = false;
     bool quiet = false;
     bool help = false;
+    // --report [FILE]: the text report; empty path = results stem + "Report.txt".
+    std::optional<std::filesystem::path> report;
+    std::vector<std::uint32_t> slides; // --slides N,M,...: portions whose slide is reported
 };
 
 // Parses argv[1..]; throws std::invalid_argument with a one-line message naming the option.
@@ -48,6 +51,7 @@ AnalysisSettings batchSettings(const BatchOptions& options);
 // Where the results of one WAV go.
 std::filesystem::path resultsPathFor(const BatchOptions& options,
                                      const std::filesystem::path& wave);
+std::filesystem::path reportPathFor(const BatchOptions& options, const std::filesystem::path& wave);
 std::filesystem::path cathPathFor(const BatchOptions& options, const std::filesystem::path& wave);
 
 } // namespace spectral

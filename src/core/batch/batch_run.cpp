@@ -89,17 +89,25 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     if (!directoryWritable(dir)) return fail("cannot write into " + dir.string());
     if (fs::exists(target, error) && !options.force)
         return fail("results file " + target.string() + " exists (use --force to overwrite)");
+    const std::optional<fs::path> report =
+        options.report ? std::optional(reportPathFor(options, wave)) : std::nullopt;
+    if (report && fs::exists(*report, error) && !options.force)
+        return fail("report " + report->string() + " exists (use --force to overwrite)");
 
     const fs::path temporary = temporaryNameFor(target);
     AnalysisSettings settings = batchSettings(options);
     RunState state;
     RunFiles files;
-    BatchHost host({wave, cath, temporary, std::nullopt}, state, portionsDone);
+    state.requestedSlides = options.slides;
+    files.results.writeThrough(temporary);
+    BatchHost host({wave, cath, target, report}, state, portionsDone);
     host.view().setText(Control::Form1_Edit9, options.width);
     state.weightsDirty = options.rectFill.has_value();
     auto discard = [&] {
         files.results.close();
+        files.report.close();
         fs::remove(temporary, error);
+        if (report) fs::remove(*report, error);
     };
     try {
         spectrAnalyser(settings, state, files, host, "");

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace spectral {
 
@@ -124,6 +127,26 @@ bool CategoryFile::read(std::int64_t number, TCath& out) {
     out.TcGender = static_cast<char>(bytes[2]);
     out.TcAge = bytes[3];
     return true;
+}
+
+std::size_t CategoryFile::readBlock(std::int64_t first, std::span<TCath> out) {
+    static_assert(std::is_trivially_copyable_v<TCath>, "records are read straight into TCath");
+    constexpr std::int64_t lastAddressable = std::numeric_limits<off_t>::max() / recordSize;
+    if (file_ == nullptr || first < 0 || first > lastAddressable || out.empty()) return 0;
+    const std::size_t most = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), lastAddressable - first));
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    const std::size_t wanted = most * recordSize;
+    std::size_t got = 0;
+    // A regular file may still hand over less than asked (signals, very large requests).
+    while (got < wanted) {
+        const ssize_t n = pread(fileno(file_), bytes + got, wanted - got,
+                                static_cast<off_t>(first * recordSize + std::int64_t(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got / recordSize;
 }
 
 bool readPortionCategories(const AnalysisSettings& settings, RunState& state, CategoryFile& file,

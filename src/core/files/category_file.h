@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 
 namespace spectral {
 
@@ -26,6 +27,9 @@ public:
     std::int32_t categoryRecordCount() const;
     // Reads record `number`; false (and `out` untouched) below 0 or at or past the end.
     bool read(std::int64_t number, TCath& out);
+    // Reads up to out.size() records from record `first` on, in one positioned read; returns
+    // how many whole records arrived (fewer at the end of the file, 0 below 0 or past it).
+    std::size_t readBlock(std::int64_t first, std::span<TCath> out);
 
 private:
     std::FILE* file_ = nullptr;

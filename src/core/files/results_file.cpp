@@ -190,11 +190,11 @@ std::uint32_t loadWord(const unsigned char* at) {
 
 bool ResultsFile::create(const std::filesystem::path& path) {
     close();
-    file_ = std::fopen(path.c_str(), "wb");
+    path_ = path;
+    file_ = std::fopen(writtenPath().c_str(), "wb");
     if (!file_) return false;
     // Records are often larger than the default buffer, which would make each one a system call.
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-    path_ = path;
     descriptorWarningShown = false;
     return true;
 }

@@ -29,7 +29,13 @@ public:
     ~ResultsFile() { close(); }
 
     // Creates the file empty (existing content discarded); false when it cannot be created.
+    // With a temporary name set, the records go to that file instead, and the caller renames it
+    // to `path` once the pass completed (the batch tool: never a half-written results file).
     bool create(const std::filesystem::path& path);
+    void writeThrough(std::filesystem::path temporary) { temporary_ = std::move(temporary); }
+    const std::filesystem::path& writtenPath() const {
+        return temporary_.empty() ? path_ : temporary_;
+    }
     bool isOpen() const { return file_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }
     void close();
@@ -53,6 +59,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
+    std::filesystem::path temporary_;
     std::vector<unsigned char> record_;
 };
 
