@@ -87,15 +87,31 @@ namespace spectral {
     X(Form1, Label94) /* report file size */ \
     X(Form1, Label95) /* report file time */ \
     X(Form1, ProgressBar1) /* reading progress */ \
+    X(Form1, RadioGroup3) /* F0 window shape */ \
     X(Form1, RadioGroup7) /* window shape */ \
     X(Form1, StatusBar1) /* panel 0 */ \
     X(Form2, Button2) /* Bac&k */ \
     X(Form2, Button4) /* &Next */ \
     X(Form2, Button5) /* Save &record */ \
     X(Form2, Button10) /* Save &History */ \
+    X(Form2, Button12) /* Search Windows */ \
     X(Form2, Button19) /* Reset  + spectrum range */ \
     X(Form2, CheckBox1) /* Show g&raphs */ \
     X(Form2, CheckBox2) /* &Stepwise|continuos perf. */ \
+    X(Form2, CheckBox9) /* PS curve */ \
+    X(Form2, CheckBox10) /* sPS curve */ \
+    X(Form2, CheckBox11) /* msPS curve */ \
+    X(Form2, CheckBox12) /* vPS curve */ \
+    X(Form2, CheckBox13) /* cPS curve */ \
+    X(Form2, CheckBox14) /* PC curve */ \
+    X(Form2, CheckBox15) /* mPC curve */ \
+    X(Form2, CheckBox16) /* vPC curve */ \
+    X(Form2, CheckBox17) /* cPC curve */ \
+    X(Form2, CheckBox24) /* Lock Diagnostic Box */ \
+    X(Form2, CheckBox26) /* aPS curve */ \
+    X(Form2, CheckBox27) /* avPS curve */ \
+    X(Form2, CheckBox28) /* acPS curve */ \
+    X(Form2, CheckBox29) /* aPC curve */ \
     X(Form2, CheckBox31) /* output box of stream 0 */ \
     X(Form2, CheckBox32) /* output box of stream 1 */ \
     X(Form2, CheckBox33) /* output box of stream 3 */ \
@@ -103,26 +119,41 @@ namespace spectral {
     X(Form2, CheckBox35) /* output box of stream 5 */ \
     X(Form2, CheckBox36) /* output box of stream 4 */ \
     X(Form2, CheckBox37) /* output box of stream 2 */ \
+    X(Form2, CheckBox38) /* output box of avPS */ \
+    X(Form2, CheckBox39) /* output box of acPS */ \
+    X(Form2, CheckBox40) /* output box of aPC */ \
     X(Form2, CheckBox41) /* output box of stream 7 */ \
     X(Form2, CheckBox42) /* output box of stream 10 */ \
     X(Form2, CheckBox43) /* output box of stream 9 */ \
     X(Form2, CheckBox44) /* output box of stream 8 */ \
     X(Form2, CheckBox45) /* output box of stream 11 */ \
     X(Form2, CheckBox61) /* lock Break */ \
+    X(Form2, CheckBox62) /* Averaging show */ \
+    X(Form2, CheckBox66) /* Find T0 */ \
+    X(Form2, CheckBox69) /* print the best part search */ \
+    X(Form2, CheckBox70) /* print only the best parts */ \
     X(Form2, Edit1) /* samples per jump */ \
     X(Form2, Edit2) /* lifter threshold */ \
     X(Form2, Edit3) /* number of output streams */ \
+    X(Form2, Edit4) /* Gauss deviation index */ \
     X(Form2, Edit5) /* window width */ \
     X(Form2, Edit7) /* rectangle filling */ \
+    X(Form2, Edit8) /* search examples per class */ \
+    X(Form2, Edit9) /* Gauss range of the search */ \
+    X(Form2, Edit10) /* best part range of the search */ \
+    X(Form2, Edit11) /* search frames in averaging */ \
+    X(Form2, Edit17) /* current stage of the search */ \
     X(Form2, Edit24) /* frames in averaging */ \
     X(Form2, GroupBox1) /* diagnostic and analyses parameters box */ \
     X(Form2, Label5) /* name of category 4 */ \
+    X(Form2, Label9) /* caption of the search frames edit */ \
     X(Form2, Label10) /* gender of the latest new person */ \
     X(Form2, Label11) /* portions that can be analysed (of) */ \
     X(Form2, Label13) /* age of the latest new person */ \
     X(Form2, Label15) /* search progress percent */ \
     X(Form2, Label18) /* title of the spectrum-shape graph */ \
     X(Form2, Label20) /* search status */ \
+    X(Form2, Label24) /* caption of the best part range */ \
     X(Form2, Label29) /* stepwise hint */ \
     X(Form2, Label30) /* number of portions */ \
     X(Form2, Label32) /* mean of the weights */ \
@@ -132,6 +163,7 @@ namespace spectral {
     X(Form2, Label48) /* portion of the latest new age code */ \
     X(Form2, Label49) /* portion of the latest new gender code */ \
     X(Form2, Label51) /* T0 ms */ \
+    X(Form2, Label52) /* caption of the current stage */ \
     X(Form2, Label53) /* low quefrencies */ \
     X(Form2, Label56) /* distinct phon codes */ \
     X(Form2, Label58) /* distinct person codes */ \
@@ -148,7 +180,8 @@ namespace spectral {
     X(Form2, Memo2) /* person panel */ \
     X(Form2, Memo3) /* age panel */ \
     X(Form2, Memo4) /* gender panel */ \
-    X(Form2, ProgressBar1) /* search progress */
+    X(Form2, ProgressBar1) /* search progress */ \
+    X(Form2, RadioGroup7) /* window shape */
 // clang-format on
 
 enum class Control : std::uint16_t {

@@ -4,6 +4,8 @@
 #include "support/analysis_rig.h"
 #include "support/scripted_host.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,27 +19,14 @@
 namespace spectral {
 namespace {
 
+using namespace spectral::testing;
+
 using testing::AnalysisRig;
 using testing::ScriptedHost;
 namespace fs = std::filesystem;
 
 std::string blanks(std::size_t n) {
     return std::string(n, ' ');
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Splits on CR LF; a text ending in CR LF gives no empty last entry.
-std::vector<std::string> crlfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-        lines.push_back(text.substr(start, at - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 class ReportTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include "run_view.h"
 #include "support/analysis_rig.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,25 +21,12 @@
 namespace spectral {
 namespace {
 
+using namespace spectral::testing;
+
 using testing::AnalysisRig;
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t fill = 0x7F7FFFFF;
-
-fs::path scratchFile(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "results_file_test";
-    fs::create_directories(dir);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : test)
-        if (c == '/') c = '_';
-    return dir / (test + "_" + name);
-}
-
-std::vector<unsigned char> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t wordAt(const std::vector<unsigned char>& bytes, std::size_t offset) {
     return std::uint32_t(bytes.at(offset)) | std::uint32_t(bytes.at(offset + 1)) << 8 |
@@ -79,7 +68,7 @@ struct ResultsRig {
         rig.settings.streamChosen.fill(false);
         for (int id : streams) rig.settings.streamChosen[id] = true;
         rig.settings.doPC = true;
-        path = scratchFile("out.spc");
+        path = scratchFile("results_file_test", "out.spc");
         EXPECT_TRUE(files.results.create(path));
         rig.state.resultsFileOpen = true;
         rig.state.wavePath = "/data/recordings/vowels.wav";
@@ -246,7 +235,7 @@ TEST(ResultsFileHeader, RewrittenAfterTheRunCarriesTheLastPortionAndTheInfluence
 
 TEST(ResultsFileHeader, AppendsTheAnalysisParametersToTheReportUnlessToldNotTo) {
     ResultsRig r(256, 16000.0, 10.0, {7});
-    const fs::path report = scratchFile("report.txt");
+    const fs::path report = scratchFile("results_file_test", "report.txt");
     ASSERT_TRUE(r.files.report.create(report));
     auto reportText = [&] {
         r.files.report.flush();

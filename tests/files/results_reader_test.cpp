@@ -5,6 +5,8 @@
 #include "files/streams.h"
 #include "support/analysis_rig.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,23 +22,10 @@
 namespace spectral {
 namespace {
 
+using namespace spectral::testing;
+
 using testing::AnalysisRig;
 namespace fs = std::filesystem;
-
-fs::path scratchFile(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "results_reader_test";
-    fs::create_directories(dir);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : test)
-        if (c == '/') c = '_';
-    return dir / (test + "_" + name);
-}
-
-std::vector<unsigned char> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -56,7 +45,7 @@ std::int16_t sampleOf(std::uint32_t portion, int k) {
 struct WrittenRun {
     AnalysisRig rig{256, 16000.0, 10.0};
     RunFiles files;
-    fs::path path = scratchFile("run.spc");
+    fs::path path = scratchFile("results_reader_test", "run.spc");
 
     explicit WrittenRun(std::uint32_t portions) {
         AnalysisSettings& s = rig.settings;
@@ -234,7 +223,7 @@ TEST_P(ResultsReaderCorrupt, IsRefusedWithAMessageNamingTheFileAndTheProblem) {
         r = recordSize(run.rig.settings, run.rig.state);
     }
     c.damage(bytes, r);
-    const fs::path path = scratchFile("damaged.spc");
+    const fs::path path = scratchFile("results_reader_test", "damaged.spc");
     writeFile(path, bytes);
     try {
         ResultsReader reader(path);
@@ -278,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ResultsReader, AMissingFileIsNamed) {
-    const fs::path path = scratchFile("missing.spc");
+    const fs::path path = scratchFile("results_reader_test", "missing.spc");
     fs::remove(path);
     try {
         ResultsReader reader(path);
@@ -302,7 +291,7 @@ TEST(ResultsReader, AFileTruncatedAfterOpeningFailsOnTheLostRecord) {
 
 TEST(ResultsReader, GarbageAfterAPlausibleFirstWordNeverReadsOutOfBounds) {
     std::mt19937 random(20240611);
-    const fs::path path = scratchFile("garbage.spc");
+    const fs::path path = scratchFile("results_reader_test", "garbage.spc");
     for (int round = 0; round < 36; ++round) {
         const std::uint32_t width = 2u << (round % 6); // 2..64
         const std::uint32_t streams = 1 + round % 31;

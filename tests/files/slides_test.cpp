@@ -3,6 +3,8 @@
 #include "files/run_files.h"
 #include "support/analysis_rig.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,20 +17,13 @@
 namespace spectral {
 namespace {
 
+using namespace spectral::testing;
+
 using testing::AnalysisRig;
 namespace fs = std::filesystem;
 
 std::string blanks(std::size_t n) {
     return std::string(n, ' ');
-}
-
-std::vector<std::string> crlfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-        lines.push_back(text.substr(start, at - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 std::vector<std::string> tabFields(const std::string& line) {

@@ -36,6 +36,8 @@ std::optional<std::string> BatchHost::openDialog(const FileDialog& dialog) {
 
 std::optional<std::string> BatchHost::saveDialog(const FileDialog& dialog) {
     if (dialog.defaultExt == "spc") return paths_.results.string();
+    if (dialog.defaultExt == "txt" && paths_.gauss && dialog.title.starts_with("Save gaussian"))
+        return paths_.gauss->string();
     if (dialog.defaultExt == "txt" && paths_.report &&
         dialog.title.find("report") != std::string::npos)
         return paths_.report->string();
@@ -44,6 +46,7 @@ std::optional<std::string> BatchHost::saveDialog(const FileDialog& dialog) {
 
 void BatchHost::processEvents() {
     if (batchInterrupted.load(std::memory_order_relaxed)) throw BatchInterrupted();
+    if (onEvents) onEvents();
     if (portionsDone_ && state_.portionNbr != lastPortion_) {
         if (state_.portionNbr > lastPortion_)
             portionsDone_->fetch_add(state_.portionNbr - lastPortion_, std::memory_order_relaxed);

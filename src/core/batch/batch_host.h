@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ public:
     struct Paths {
         std::filesystem::path wave, cath, results;
         std::optional<std::filesystem::path> report;
+        std::optional<std::filesystem::path> gauss; // the windows search's Gauss results
     };
 
     BatchHost(Paths paths, const RunState& state, std::atomic<std::uint64_t>* portionsDone);
@@ -47,6 +49,9 @@ public:
     RunView& view() override { return view_; }
 
     const std::vector<std::string>& messages() const { return messages_; }
+
+    // Called at every processEvents(), e.g. to show the progress of a windows search.
+    std::function<void()> onEvents;
 
 private:
     Paths paths_;

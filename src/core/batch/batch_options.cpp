@@ -65,6 +65,21 @@ std::array<bool, streamCount> streamList(const std::string& option, const std::s
     return chosen;
 }
 
+// "LO,HI" with blanks allowed after the comma, both in low..high and LO <= HI.
+std::pair<std::int16_t, std::int16_t> rangePair(const std::string& option, const std::string& text,
+                                                long long low, long long high) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) fail(option, "\"" + text + "\" is not LO,HI");
+    std::string second = text.substr(comma + 1);
+    second.erase(0, second.find_first_not_of(' ') == std::string::npos
+                        ? second.size()
+                        : second.find_first_not_of(' '));
+    const long long lo = integer(option, text.substr(0, comma), low, high);
+    const long long hi = integer(option, second, low, high);
+    if (hi < lo) fail(option, std::to_string(lo) + " is above " + std::to_string(hi));
+    return {static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)};
+}
+
 } // namespace
 
 BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
@@ -138,7 +153,28 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
                     integer(arg, list.substr(start, comma - start), 1, 0xFFFFFFFFLL)));
                 start = comma + 1;
             }
-        } else if (arg == "--quiet")
+        } else if (arg == "--windows-search")
+            o.windowsSearch = true;
+        else if (arg == "--examples")
+            o.searchExamples = static_cast<std::uint16_t>(integer(arg, value(), 0, 32000));
+        else if (arg == "--gauss-range")
+            o.gaussRange = rangePair(arg, value(), 1, 32767);
+        else if (arg == "--best-part-range")
+            o.bestPartRange = rangePair(arg, value(), -32768, 32767);
+        else if (arg == "--search-averaging")
+            o.searchAveraging = static_cast<std::int32_t>(integer(arg, value(), 1, 255));
+        else if (arg == "--print-best-part-process" || arg == "--no-print-best-part-process")
+            o.printBestPartProcess = !arg.starts_with("--no-");
+        else if (arg == "--print-only-best-parts" || arg == "--no-print-only-best-parts")
+            o.printOnlyBestParts = !arg.starts_with("--no-");
+        else if (arg == "--print-all-sounds-index" || arg == "--no-print-all-sounds-index")
+            o.printAllSoundsIndex = !arg.starts_with("--no-");
+        else if (arg == "--print-selected-sounds-indexes" ||
+                 arg == "--no-print-selected-sounds-indexes")
+            o.printSelectedSoundsIndexes = !arg.starts_with("--no-");
+        else if (arg == "--gauss-file")
+            o.gaussFile = value();
+        else if (arg == "--quiet")
             o.quiet = true;
         else if (arg.size() > 1 && arg[0] == '-')
             fail(arg, "unknown option (see --help)");
@@ -155,6 +191,12 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
         throw std::invalid_argument("--slides needs --report (slides are written to the report)");
     if (o.output && o.outputDir)
         throw std::invalid_argument("--output and --output-dir exclude each other");
+    if (o.gaussFile && !o.windowsSearch)
+        throw std::invalid_argument("--gauss-file needs --windows-search");
+    if (o.windowsSearch && !o.slides.empty())
+        throw std::invalid_argument("--slides belongs to a pass, not to --windows-search");
+    if (o.waves.size() > 1 && o.gaussFile)
+        throw std::invalid_argument("--gauss-file takes one WAV file only");
     if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
     return o;
 }
@@ -194,6 +236,22 @@ Options (default in brackets):
   --report [FILE]        also write the text report (parameters, tables, slides) [off;
                          FILE defaults to the results stem + Report.txt; --report=FILE too]
   --slides N,M,...       write the slides (every vector) of these portions into the report
+  --windows-search       instead of a pass, search the best weighting window on the examples
+                         of the vowels a e i o u y: the best portion of each example (Hamming),
+                         then averaging runs over the Gauss deviation range (Gauss search
+                         results file) and over all eight shapes (report); always writes the
+                         report, the Gauss search results file and the results file header
+  --examples N           examples per vowel and person, 0..32000 [20]
+  --gauss-range LO,HI    Gauss deviation indices searched, 1..32767 [1,200]
+  --best-part-range LO,HI  best portion deviations from the centre, in jumps [-20,20]
+  --search-averaging N   frames in each averaging run, 1..255 [41]
+  --[no-]print-best-part-process  the best portion table in the report [on]
+  --[no-]print-only-best-parts    only the best part of each example, not every
+                         candidate [on]
+  --[no-]print-all-sounds-index   the whole sounds index register [off]
+  --[no-]print-selected-sounds-indexes  begin, centre and end of every example [on]
+  --gauss-file FILE      Gauss search results file, one WAV only [results stem +
+                         GaussSearch.txt]
   --force                overwrite existing results [off: an existing results file is an error]
   --quiet                no progress display [off]
   --help                 this text
@@ -233,6 +291,15 @@ AnalysisSettings batchSettings(const BatchOptions& o) {
     s.halfWidth = static_cast<std::uint16_t>(s.windowWidth / 2);
     setLifterThreshold(s, o.lifter);
     deriveAnalysisNeeds(s);
+    s.searchExamplesPerClass = o.searchExamples;
+    s.searchExamplesText = std::to_string(o.searchExamples);
+    s.searchGaussIndexRange = o.gaussRange;
+    s.searchBestPartRange = o.bestPartRange;
+    s.searchAveragingFrames = o.searchAveraging;
+    s.printBestPartProcess = o.printBestPartProcess;
+    s.printOnlyBestParts = o.printOnlyBestParts;
+    s.printAllSoundsIndex = o.printAllSoundsIndex;
+    s.printSelectedSoundsIndexes = o.printSelectedSoundsIndexes;
     return s;
 }
 
@@ -254,6 +321,13 @@ std::filesystem::path cathPathFor(const BatchOptions& o, const std::filesystem::
     if (o.cath) return *o.cath;
     std::filesystem::path cath = wave;
     return cath.replace_extension(".cath");
+}
+
+std::filesystem::path gaussPathFor(const BatchOptions& o, const std::filesystem::path& wave) {
+    if (o.gaussFile) return *o.gaussFile;
+    std::filesystem::path results = resultsPathFor(o, wave);
+    const std::string stem = results.stem().string();
+    return results.replace_filename(stem + "GaussSearch.txt");
 }
 
 } // namespace spectral

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spectral {
@@ -37,6 +38,18 @@ struct BatchOptions {
     // --report [FILE]: the text report; empty path = results stem + "Report.txt".
     std::optional<std::filesystem::path> report;
     std::vector<std::uint32_t> slides; // --slides N,M,...: portions whose slide is reported
+    // --windows-search: the search for the best weighting window instead of a pass, with the
+    // settings of the visualization window's "Windows search" group.
+    bool windowsSearch = false;
+    std::uint16_t searchExamples = 20;
+    std::pair<std::int16_t, std::int16_t> gaussRange{1, 200};
+    std::pair<std::int16_t, std::int16_t> bestPartRange{-20, 20};
+    std::int32_t searchAveraging = 41;
+    bool printBestPartProcess = true;
+    bool printOnlyBestParts = true;
+    bool printAllSoundsIndex = false;
+    bool printSelectedSoundsIndexes = true;
+    std::optional<std::filesystem::path> gaussFile; // --gauss-file FILE
 };
 
 // Parses argv[1..]; throws std::invalid_argument with a one-line message naming the option.
@@ -53,5 +66,8 @@ std::filesystem::path resultsPathFor(const BatchOptions& options,
                                      const std::filesystem::path& wave);
 std::filesystem::path reportPathFor(const BatchOptions& options, const std::filesystem::path& wave);
 std::filesystem::path cathPathFor(const BatchOptions& options, const std::filesystem::path& wave);
+// The windows search's Gauss search results file: --gauss-file, else results stem +
+// "GaussSearch.txt".
+std::filesystem::path gaussPathFor(const BatchOptions& options, const std::filesystem::path& wave);
 
 } // namespace spectral

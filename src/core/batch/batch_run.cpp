@@ -3,13 +3,20 @@
 #include "analysis/run_driver.h"
 #include "analysis/wave_file.h"
 #include "batch/batch_host.h"
+#include "files/file_choice.h"
+#include "files/report.h"
+#include "files/results_file.h"
 #include "files/run_files.h"
 #include "host.h"
+#include "search/best_portion_search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -62,6 +69,13 @@ std::uint64_t expectedPortions(const BatchOptions& options, const fs::path& wave
     return static_cast<std::uint64_t>((size - 44) / 2 / jump) + 1;
 }
 
+// "[####......] 40%": the bar of the progress display.
+std::string progressBar(double fraction) {
+    const int filled = static_cast<int>(fraction * 30);
+    return "[" + std::string(filled, '#') + std::string(30 - filled, '.') + "] " +
+           std::to_string(static_cast<int>(fraction * 100)) + "%";
+}
+
 std::string formatDuration(double seconds) {
     const long s = static_cast<long>(seconds + 0.5);
     char text[32];
@@ -100,7 +114,7 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     RunFiles files;
     state.requestedSlides = options.slides;
     files.results.writeThrough(temporary);
-    BatchHost host({wave, cath, target, report}, state, portionsDone);
+    BatchHost host({wave, cath, target, report, std::nullopt}, state, portionsDone);
     host.view().setText(Control::Form1_Edit9, options.width);
     state.weightsDirty = options.rectFill.has_value();
     auto discard = [&] {
@@ -135,7 +149,191 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     return result;
 }
 
+namespace {
+
+std::string_view stageName(SearchStage stage) {
+    switch (stage) {
+    case SearchStage::Addresses:
+        return "sounds index";
+    case SearchStage::Centres:
+        return "example centres";
+    case SearchStage::BestPortions:
+        return "best portions";
+    case SearchStage::GaussPass:
+        return "Gauss pass";
+    case SearchStage::FinalPass:
+        return "all shapes";
+    default:
+        return "starting";
+    }
+}
+
+// The search's progress on one line: the share of the frames it will analyse (known once the
+// examples are), the stage with its own percentage, the frame rate.
+class SearchProgressLine {
+public:
+    SearchProgressLine(std::ostream& out, const AnalysisSettings& settings,
+                       const WindowsSearchRun& run, const RunView& view)
+        : out_(out), settings_(settings), run_(run), view_(view),
+          start_(std::chrono::steady_clock::now()), last_(start_) {}
+
+    void update() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double rate = seconds > 0 ? run_.totalFrames / seconds : 0.0;
+        const double total = expectedFrames();
+        const double fraction = total > 0 ? std::min(1.0, run_.totalFrames / total) : 0.0;
+        const double eta = rate > 0 && total > run_.totalFrames ? (total - run_.totalFrames) / rate
+                                                                : 0.0;
+        out_ << "\r" << progressBar(fraction) << "  " << stageName(run_.stage) << " "
+             << view_.position(Control::Form2_ProgressBar1) << "%  " << run_.totalFrames
+             << " frames  " << static_cast<long>(rate) << " frames/s  ETA " << formatDuration(eta)
+             << "\033[K" << std::flush;
+    }
+
+private:
+    // Frames of the three analysing stages, at most: every best part candidate, the Hamming and
+    // Gauss runs of the first pass, eight shapes and two Gauss runs of the final pass.
+    double expectedFrames() const {
+        if (run_.stage < SearchStage::BestPortions) return 0;
+        const double examples = run_.index.totNbrOfEx;
+        const double candidates =
+            double(settings_.searchBestPartRange.second) - settings_.searchBestPartRange.first + 1;
+        const double gauss = double(settings_.searchGaussIndexRange.second) -
+                             settings_.searchGaussIndexRange.first + 1;
+        const double frames = std::clamp(settings_.searchAveragingFrames, 1, 255);
+        return examples * (candidates + (1 + gauss) * frames + 9 * frames);
+    }
+
+    std::ostream& out_;
+    const AnalysisSettings& settings_;
+    const WindowsSearchRun& run_;
+    const RunView& view_;
+    std::chrono::steady_clock::time_point start_, last_;
+};
+
+} // namespace
+
+BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave,
+                               std::ostream* progress) {
+    BatchFileResult result;
+    const fs::path cath = cathPathFor(options, wave);
+    const fs::path target = resultsPathFor(options, wave);
+    const fs::path report = reportPathFor(options, wave);
+    const fs::path gauss = gaussPathFor(options, wave);
+    std::error_code error;
+    auto fail = [&](std::string why) {
+        result.error = wave.string() + ": " + why;
+        return result;
+    };
+    if (!fs::is_regular_file(wave, error)) return fail("no such WAV file");
+    if (!fs::is_regular_file(cath, error))
+        return fail("no category file " + cath.string() + " (give one with --cath)");
+    for (const fs::path& out : {target, report, gauss}) {
+        const fs::path dir = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+        if (!fs::is_directory(dir, error)) return fail("no output directory " + dir.string());
+        if (!directoryWritable(dir)) return fail("cannot write into " + dir.string());
+        if (fs::exists(out, error) && !options.force)
+            return fail(out.string() + " exists (use --force to overwrite)");
+    }
+
+    const fs::path temporary = temporaryNameFor(target);
+    AnalysisSettings settings = batchSettings(options);
+    RunState state;
+    RunFiles files;
+    files.results.writeThrough(temporary);
+    BatchHost host({wave, cath, target, report, gauss}, state, nullptr);
+    host.view().setText(Control::Form1_Edit9, options.width);
+    WindowsSearchRun run;
+    std::optional<SearchProgressLine> line;
+    if (progress) line.emplace(*progress, settings, run, host.view());
+    host.onEvents = [&] {
+        if (line) line->update();
+    };
+    auto discard = [&] {
+        files.results.close();
+        files.report.close();
+        files.gauss.close();
+        files.categories.close();
+        fs::remove(temporary, error);
+        fs::remove(report, error);
+        fs::remove(gauss, error);
+    };
+    try {
+        WaveHeader header;
+        prepareInputData(settings, state, files, host, header, true);
+        settings.samplingRate = header.sampleRate;
+        if (header.sampleRate > 65535) {
+            discard();
+            return fail("sample rate " + std::to_string(header.sampleRate) + " above 65535 Hz");
+        }
+        setJumpFromRate(settings, host, settings.samplingRate);
+        if (settings.jumpPoints == 0) {
+            discard();
+            return fail("the jump is 0 samples");
+        }
+        setWindowWidth(settings, state, host, options.width);
+        if (!files.results.isOpen() || !files.report.isOpen() || !files.gauss.isOpen()) {
+            discard();
+            return fail(lastMessageOr(host, "the output files could not be created"));
+        }
+        files.categories.open(state.cathPath);
+        if (!allocateSignal(host, state, header, settings.windowWidth)) {
+            discard();
+            return fail(lastMessageOr(host, "no memory for the signal"));
+        }
+        state.historyCount.resize(settings.streamSlotCount + 1u, 0);
+        loadSignalSamples(host, state, state.wavePath, header);
+        writeReadingFinished(files.report);
+        WhatToSave(settings, state, files, host, true);
+        prepareRun(settings, state, files, host);
+        // What the search button does before it starts the search.
+        state.weightsDirty = true;
+        settings.rectangleFilling = static_cast<std::uint16_t>(settings.windowWidth / 2 - 1);
+        state.stripPageStart = std::numeric_limits<std::int32_t>::max();
+        windowsSearch(settings, state, files, host, run, ">Button12Click");
+        files.results.close();
+        files.report.close();
+        files.gauss.close();
+        files.categories.close();
+    } catch (const ProgramHalt&) {
+        discard();
+        return fail(lastMessageOr(host, "the analysis was halted"));
+    } catch (const BatchInterrupted&) {
+        discard();
+        return fail("interrupted");
+    } catch (const std::exception& e) {
+        discard();
+        return fail(e.what());
+    }
+    if (progress) *progress << "\r\033[K" << std::flush;
+    if (run.stage != SearchStage::Finished || run.broken) {
+        discard();
+        return fail(lastMessageOr(host, "the search did not finish"));
+    }
+    fs::rename(temporary, target, error);
+    if (error) return fail("cannot rename the results into " + target.string() + ": " + error.message());
+    result.ok = true;
+    result.searchedFrames = run.totalFrames;
+    return result;
+}
+
 int runBatch(const BatchOptions& options, std::ostream& errors, bool progressToTerminal) {
+    if (options.windowsSearch) {
+        // One search at a time: each one keeps a whole recording's frames busy already.
+        int failures = 0;
+        for (const auto& wave : options.waves) {
+            const BatchFileResult r = runBatchSearch(
+                options, wave, progressToTerminal && !options.quiet ? &errors : nullptr);
+            if (!r.ok) {
+                ++failures;
+                errors << r.error << '\n' << std::flush;
+            }
+        }
+        return failures ? 1 : 0;
+    }
     std::atomic<std::size_t> nextFile{0};
     std::atomic<std::uint64_t> done{0};
     std::uint64_t total = 0;
@@ -171,10 +369,8 @@ int runBatch(const BatchOptions& options, std::ostream& errors, bool progressToT
                 const double fraction = total ? std::min(1.0, double(now) / total) : 0.0;
                 const double rate = seconds > 0 ? now / seconds : 0.0;
                 const double eta = rate > 0 && total > now ? (total - now) / rate : 0.0;
-                const int filled = static_cast<int>(fraction * 30);
                 std::lock_guard lock(errorsMutex);
-                errors << "\r[" << std::string(filled, '#') << std::string(30 - filled, '.') << "] "
-                       << static_cast<int>(fraction * 100) << "%  " << static_cast<long>(rate)
+                errors << "\r" << progressBar(fraction) << "  " << static_cast<long>(rate)
                        << " portions/s  ETA " << formatDuration(eta) << "\033[K" << std::flush;
             }
         });

@@ -168,7 +168,7 @@ void writeHeaderRecord(const AnalysisSettings& s, const RunState& state, RunFile
 }
 
 std::string utf8(std::string_view latin1) {
-    return latin1ToUtf8(latin1);
+    return fromLatin1(latin1);
 }
 
 } // namespace

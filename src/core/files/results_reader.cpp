@@ -1,5 +1,7 @@
 #include "files/results_reader.h"
 
+#include "text_encoding.h"
+
 #include "files/results_file.h"
 #include "files/streams.h"
 
@@ -46,21 +48,6 @@ int subStreamEntry(std::string_view name) {
 }
 
 } // namespace
-
-std::string latin1ToUtf8(std::string_view latin1) {
-    std::string out;
-    out.reserve(latin1.size());
-    for (char c : latin1) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return out;
-}
 
 void ResultsReader::fail(const std::string& problem) const {
     throw ResultsFormatError(path_.string() + ": " + problem);
@@ -160,7 +147,7 @@ void ResultsReader::parseHeader(std::span<const unsigned char> bytes) {
     std::span<const unsigned char> names = rec(1);
     for (auto& name : h.categoryNames) {
         const std::string_view text = zeroTerminated(names);
-        name = latin1ToUtf8(text);
+        name = fromLatin1(text);
         names = names.subspan(std::min(names.size(), text.size() + 1));
     }
 
@@ -173,7 +160,7 @@ void ResultsReader::parseHeader(std::span<const unsigned char> bytes) {
         const std::size_t first = 1 + slot * cells;
         StreamInfo info;
         info.slot = slot;
-        info.name = latin1ToUtf8(zeroTerminated(rec(2).subspan(4 * first, 4 * cells)));
+        info.name = fromLatin1(zeroTerminated(rec(2).subspan(4 * first, 4 * cells)));
         info.id = leadingNumber(info.name, '.');
         if (info.id >= 0 && info.id <= 10)
             info.entry = info.id;
@@ -213,8 +200,8 @@ void ResultsReader::parseHeader(std::span<const unsigned char> bytes) {
     for (std::size_t k = 0; k < h.averagingCounts.size() && k / 4 < words; ++k)
         h.averagingCounts[k] = byteOf(wordAt(5, k / 4), static_cast<int>(k % 4));
 
-    h.wavePath = latin1ToUtf8(zeroTerminated(rec(6)));
-    h.categoryPath = latin1ToUtf8(zeroTerminated(rec(7)));
+    h.wavePath = fromLatin1(zeroTerminated(rec(6)));
+    h.categoryPath = fromLatin1(zeroTerminated(rec(7)));
 }
 
 void ResultsReader::read(std::uint64_t index, ResultsRecord& out) {

@@ -27,8 +27,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// ISO-8859-1 text (names and paths on disk) as UTF-8.
-std::string latin1ToUtf8(std::string_view latin1);
 
 // "Hamming", "Gauss", "Hann", "Flat Top", "Keiser-Bessel", "Blackman-Harris", "Blackman-Nutall",
 // "Rectangle" for shape 0..7; "unknown" otherwise.

@@ -2,6 +2,7 @@
 
 #include "format.h"
 
+#include <algorithm>
 #include <array>
 
 namespace spectral {
@@ -30,8 +31,13 @@ std::string rule(char c, int count) {
     return std::string(std::size_t(count), c);
 }
 
+// A category code as one character of the Latin-1 report: codes from 0x80 up go in as their
+// UTF-8 form, which the report writes back as the byte itself.
 std::string charIn(char c, int width) {
-    return fmt::rightAlign(std::string_view(&c, 1), width);
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) return std::string(std::size_t(std::max(width - 1, 0)), ' ') + c;
+    return std::string(std::size_t(std::max(width - 1, 0)), ' ') +
+           static_cast<char>(0xC0 | (code >> 6)) + static_cast<char>(0x80 | (code & 0x3F));
 }
 
 std::string categoryCells(const TCath& c) {

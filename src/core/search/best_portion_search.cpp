@@ -1,0 +1,836 @@
+#include "search/best_portion_search.h"
+
+#include "analysis/dispatcher.h"
+#include "analysis/stepping.h"
+#include "files/report.h"
+#include "files/results_file.h"
+#include "files/run_files.h"
+#include "format.h"
+#include "host.h"
+#include "run_view.h"
+#include "search/search_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+namespace spectral {
+
+namespace {
+
+constexpr std::uint32_t noAddress = 0xFFFFFFFF;
+
+// Rows of the visualization window that the two toggle procedures set: curve toggle, output
+// box (and its stream, -1 for the phase rows without one), state for the best portion search
+// and for the averaging passes.
+struct ToggleRow {
+    bool CurveToggles::*curve;
+    Control curveBox;
+    int stream;
+    Control outputBox;
+    bool bestPart;
+    bool averagingPasses;
+};
+
+constexpr ToggleRow toggleRows[] = {
+    {&CurveToggles::powerSpectrum, Control::Form2_CheckBox9, 1, Control::Form2_CheckBox32, true,
+     true},
+    {&CurveToggles::smoothedSpectrum, Control::Form2_CheckBox10, 3, Control::Form2_CheckBox33,
+     false, false},
+    {&CurveToggles::melSmoothedSpectrum, Control::Form2_CheckBox11, 6, Control::Form2_CheckBox34,
+     false, false},
+    {&CurveToggles::varyingPS, Control::Form2_CheckBox12, 5, Control::Form2_CheckBox35, false,
+     true},
+    {&CurveToggles::constantPS, Control::Form2_CheckBox13, 4, Control::Form2_CheckBox36, false,
+     true},
+    {&CurveToggles::powerCepstrum, Control::Form2_CheckBox14, 7, Control::Form2_CheckBox41, true,
+     true},
+    {&CurveToggles::melCepstrum, Control::Form2_CheckBox15, 10, Control::Form2_CheckBox42, false,
+     false},
+    {&CurveToggles::varyingPC, Control::Form2_CheckBox16, 9, Control::Form2_CheckBox43, true,
+     true},
+    {&CurveToggles::constantPC, Control::Form2_CheckBox17, 8, Control::Form2_CheckBox44, true,
+     true},
+    {&CurveToggles::spectrumPhase, Control::Form2_CheckBox26, 2, Control::Form2_CheckBox37, false,
+     false},
+    {&CurveToggles::varyingPhase, Control::Form2_CheckBox27, -1, Control::Form2_CheckBox38, false,
+     false},
+    {&CurveToggles::constantPhase, Control::Form2_CheckBox28, -1, Control::Form2_CheckBox39,
+     false, false},
+    {&CurveToggles::cepstrumPhase, Control::Form2_CheckBox29, -1, Control::Form2_CheckBox40,
+     false, false},
+};
+
+// Failures of the search's own arithmetic and allocation. Anything else (the program halting,
+// an interruption from the host) passes through.
+template <class Body, class OnFailure> void guarded(Body&& body, OnFailure&& onFailure) {
+    try {
+        body();
+    } catch (const std::logic_error&) {
+        onFailure();
+    } catch (const std::range_error&) {
+        onFailure();
+    } catch (const std::overflow_error&) {
+        onFailure();
+    } catch (const std::bad_alloc&) {
+        onFailure();
+    }
+}
+
+void setStatus(Host& host, std::string text) {
+    host.view().setText(Control::Form2_Label20, std::move(text));
+}
+
+std::string status(Host& host) {
+    return host.view().text(Control::Form2_Label20);
+}
+
+void setProgress(Host& host, long long percent) {
+    host.view().setPosition(Control::Form2_ProgressBar1, static_cast<int>(percent));
+    host.view().setText(Control::Form2_Label15, std::to_string(percent) + "%");
+}
+
+void writeReport(RunFiles& files, std::string_view text) {
+    if (files.report.isOpen()) files.report.write(text);
+}
+
+std::string reportLine(std::string text) {
+    return text + "\r\n";
+}
+
+std::string stepHint(std::string_view purpose) {
+    return "Click e.g.\r\n\"" + std::string(nextButtonCaption) + "\"\r\nor\r\n\"" +
+           std::string(stepwiseCaption) + "\"\r\n" + std::string(purpose);
+}
+
+// The stepping gate of a run, on one of the search's counters with a step of 1: continuous
+// performance moves the counter on, stepwise performance waits for the operator's command. The
+// gate steps RunState::position by jumpPoints, so both stand in for the counter and the step
+// meanwhile (and savedCount for a scratch counter). A Break posted meanwhile becomes a search
+// break: the gate alone would return at once for ever without moving the counter.
+void steppingGate(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                  std::int64_t& counter) {
+    const std::int32_t position = state.position;
+    const std::uint32_t savedCount = state.savedCount;
+    const std::uint16_t jump = s.jumpPoints;
+    state.position = static_cast<std::int32_t>(counter);
+    state.savedCount = 0;
+    s.jumpPoints = 1;
+    bool breakPass = false;
+    try {
+        breakPass = processCommands(s, state, files, host);
+    } catch (...) {
+        s.jumpPoints = jump;
+        state.position = position;
+        state.savedCount = savedCount;
+        throw;
+    }
+    counter = state.position;
+    s.jumpPoints = jump;
+    state.position = position;
+    state.savedCount = savedCount;
+    if (breakPass) {
+        state.command = command::idle;
+        state.searchBreakRequested = true;
+    }
+}
+
+template <class Counter>
+void gate(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host, Counter& counter) {
+    std::int64_t wide = counter;
+    steppingGate(s, state, files, host, wide);
+    counter = static_cast<Counter>(wide);
+}
+
+// One frame through the dispatcher. `limitPortion` is the portion number at which the
+// dispatcher ends an averaging run (0: none).
+bool analyseFrame(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                  WindowsSearchRun& run, std::uint32_t position, std::uint32_t limitPortion,
+                  const std::string& callPath) {
+    const std::uint32_t savedCount = state.savedCount;
+    state.savedCount = limitPortion;
+    const bool ok = analysisPerformer(s, state, files, host, true, static_cast<std::int32_t>(position),
+                                      callPath);
+    state.savedCount = savedCount;
+    ++run.totalFrames;
+    return ok;
+}
+
+void selectShape(AnalysisSettings& s, RunState& state, Host& host, int shape) {
+    s.windowShape = static_cast<WindowShape>(shape);
+    state.weightsDirty = true;
+    RunView& view = host.view();
+    view.setPosition(Control::Form2_RadioGroup7, shape);
+    view.setPosition(Control::Form1_RadioGroup7, shape);
+    view.setPosition(Control::Form1_RadioGroup3, shape);
+}
+
+void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                        bool averagingPasses, std::string_view caller) {
+    RunView& view = host.view();
+    for (const ToggleRow& row : toggleRows) {
+        const bool on = averagingPasses ? row.averagingPasses : row.bestPart;
+        s.curves.*row.curve = on;
+        view.setChecked(row.curveBox, on);
+        if (row.stream >= 0) s.streamChosen[std::size_t(row.stream)] = on;
+        view.setChecked(row.outputBox, on);
+    }
+    view.setChecked(Control::Form2_CheckBox45, false);
+    s.findT0Enabled = true;
+    view.setChecked(Control::Form2_CheckBox66, true);
+    s.streamChosen[11] = false;
+    view.setChecked(Control::Form1_CheckBox49, false);
+    s.saveChosenStreams = false;
+    view.setChecked(Control::Form1_CheckBox57, false);
+    deriveAnalysisNeeds(s);
+    // Without the multi mean the longest average is the main one.
+    s.averagingFramesMax = static_cast<std::uint16_t>(s.averagingFrames);
+    guarded([&] { WhatToSave(s, state, files, host, true); },
+            [&] {
+                host.message("Some error happened in te \"WhatToSave\" procedure called from the \"" +
+                             std::string(caller) + "\" procedure");
+            });
+}
+
+std::string fieldText(Host& host, Control control, std::string fallback) {
+    const std::string& text = host.view().text(control);
+    return text.empty() ? fallback : text;
+}
+
+std::string pairText(std::pair<std::int16_t, std::int16_t> range) {
+    return std::to_string(range.first) + ", " + std::to_string(range.second);
+}
+
+// Integer of a range field: leading blanks, an optional sign, digits, nothing after them.
+std::optional<std::int64_t> fieldInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL) return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value > 2147483647LL) return std::nullopt;
+    return value;
+}
+
+bool fitsShort(std::int64_t value) {
+    return value >= -32768 && value <= 32767;
+}
+
+// The field's two numbers as the window reads them: the second first (made positive), a number
+// that does not parse or does not fit 16 bits counting as 0 and stopping the reading.
+struct FieldPair {
+    std::int32_t first = 0, second = 0;
+    bool parsed = false;
+};
+
+FieldPair readFieldPair(std::string_view text) {
+    FieldPair pair;
+    const std::size_t comma = text.find(',');
+    const std::string_view after = comma == std::string_view::npos ? text : text.substr(comma + 1);
+    const std::string_view before =
+        comma == std::string_view::npos ? std::string_view() : text.substr(0, comma);
+    auto second = fieldInteger(after);
+    if (second && *second < 1) *second = -*second;
+    if (!second || !fitsShort(*second)) return pair;
+    pair.second = static_cast<std::int32_t>(*second);
+    const auto first = fieldInteger(before);
+    if (!first || !fitsShort(*first)) return pair;
+    pair.first = static_cast<std::int32_t>(*first);
+    pair.parsed = true;
+    return pair;
+}
+
+std::string notAPairMessage(std::string_view caption) {
+    return "check and correct he \"" + std::string(caption) +
+           "\" text. It is not a pair of some integer numbers\r\nCorrect it";
+}
+
+std::string correctionMessage(std::string_view caption, std::string_view rule) {
+    return "The \"" + std::string(caption) + "\" contains improper values, " + std::string(rule) +
+           "\r\nNow they will be corrected automatically.\r\nCheck them and correct manually if "
+           "necessary";
+}
+
+std::pair<std::int16_t, std::int16_t> fittedPair(std::int32_t first, std::int32_t second) {
+    auto clamp = [](std::int32_t v) {
+        return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
+    };
+    return {clamp(first), clamp(second)};
+}
+
+void flushOutputs(RunFiles& files) {
+    if (files.report.isOpen()) files.report.flush();
+}
+
+// The averaging run of one (example, shape, index): the frames that end at the example's best
+// portion. False when a break was requested.
+bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                  WindowsSearchRun& run, std::int32_t example, std::uint32_t address,
+                  const std::string& callPath) {
+    const std::uint32_t jump = s.jumpPoints;
+    RunView& view = host.view();
+    state.averagingRunActive = true;
+    run.runPosition = address;
+    run.runEnd = address;
+    if (address == 0) host.message("n=0!. WSperformer, Gauss window loop");
+    const std::uint64_t back = std::uint64_t(s.averagingFramesMax) * jump;
+    if (back < run.runPosition)
+        run.runPosition -= static_cast<std::uint32_t>(back);
+    else
+        run.runPosition %= jump;
+    if (run.runEnd < jump) return true;
+    if (run.runEnd - jump < run.runPosition) {
+        state.averagingRunActive = false;
+        return true;
+    }
+    // The dispatcher ends the run when it meets the portion that starts at runEnd.
+    const std::uint32_t endPortion = run.runEnd / jump + 1;
+    bool ok = true;
+    do {
+        gate(s, state, files, host, run.analysedFrames);
+        if (state.searchBreakRequested) return false;
+        if (state.averagingRunActive) run.runPosition += jump;
+        if (view.showsReadouts())
+            view.setText(Control::Form2_Edit11, std::to_string((run.runEnd - run.runPosition) / jump));
+        if (state.bordersRedrawRequested) {
+            if (run.strip.markSoundsBorders)
+                run.strip.markSoundsBorders(example, BorderColour::Green, callPath,
+                                            std::int64_t(address) - std::int64_t(jump) * s.averagingFrames,
+                                            address);
+            state.bordersRedrawRequested = false;
+        }
+        ok = analyseFrame(s, state, files, host, run, run.runPosition, endPortion, callPath);
+    } while (ok && state.averagingRunActive && run.runPosition < run.runEnd);
+    return true;
+}
+
+void brokenEnd(Host& host) {
+    host.message(" Widows searching broken on demand; click once more the command \"" +
+                 std::string(searchIdleCaption) + "\" to do it again from scratch");
+}
+
+} // namespace
+
+std::pair<std::int16_t, std::int16_t> parseIntegerPair(std::string_view text) {
+    const FieldPair pair = readFieldPair(text);
+    if (!pair.parsed)
+        throw std::invalid_argument("\"" + std::string(text) + "\" is not a pair of integers");
+    return {static_cast<std::int16_t>(pair.first), static_cast<std::int16_t>(pair.second)};
+}
+
+RangeFieldCheck checkGaussRangeText(std::string_view text, std::string_view caption, Host& host) {
+    RangeFieldCheck check;
+    const FieldPair pair = readFieldPair(text);
+    if (!pair.parsed) {
+        host.message(notAPairMessage(caption));
+        check.refocus = true;
+    }
+    std::int32_t first = pair.first, second = pair.second;
+    if (first <= 0 || second <= 0 || second < first) {
+        host.message(correctionMessage(
+            caption, "they should be>0 and the first must be > second one"));
+        if (first <= 0) first = first == 0 ? 1 : -first;
+        if (second <= 0) second = second == 0 ? 1 : -second;
+        if (second < first) std::swap(first, second);
+        check.rewritten = std::to_string(first) + "," + std::to_string(second);
+        check.refocus = true;
+    }
+    check.range = fittedPair(first, second);
+    return check;
+}
+
+RangeFieldCheck checkBestPartRangeText(std::string_view text, std::string_view caption,
+                                       Host& host) {
+    RangeFieldCheck check;
+    const FieldPair pair = readFieldPair(text);
+    if (!pair.parsed) {
+        host.message(notAPairMessage(caption));
+        check.refocus = true;
+    }
+    std::int32_t first = pair.first, second = pair.second;
+    if (second < first) {
+        host.message(correctionMessage(caption, "the first must be > second one"));
+        std::swap(first, second);
+        check.rewritten = std::to_string(first) + "," + std::to_string(second);
+    }
+    check.range = fittedPair(first, second);
+    return check;
+}
+
+void bestPartCheckBoxes(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
+    applySearchToggles(s, state, files, host, false, "bestPartCheckBoxes");
+    state.command = command::proceed;
+}
+
+void WindowsSearchChecks(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
+    writeReport(files, reportLine("WindowsSearchChecks procedure. Started at " + fmt::timeStampNow()));
+    applySearchToggles(s, state, files, host, true, "WindowsSearchChecks");
+    writeReport(files, reportLine("WindowsSearchChecks procedure. Finished at " + fmt::timeStampNow()));
+}
+
+void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                      WindowsSearchRun& run, std::string callPath) {
+    callPath += ">findBestPortions";
+    RunView& view = host.view();
+    SoundExampleIndex& index = run.index;
+    if (run.strip.positionMarker) run.strip.positionMarker(true);
+    view.setEnabled(Control::Form2_CheckBox69, false);
+    view.setEnabled(Control::Form2_CheckBox70, false);
+    writeReport(files, reportLine("\r\n" + status(host)));
+    writeReport(files, reportLine("findBestPortions procedure.Start at " + fmt::timeStampNow()));
+    selectShape(s, state, host, 0);
+    writeReport(files,
+                reportLine("The \"" + searchShapeCaption(0) + "\" window was applied"));
+    bestPartCheckBoxes(s, state, files, host);
+    selectShape(s, state, host, 0);
+
+    const std::string keptRangeText = view.text(Control::Form2_Edit10);
+    const auto [low, high] = s.searchBestPartRange;
+    const int blocks = std::max(0, int(high) - int(low) + 1);
+    run.iBestHist.assign(std::size_t(blocks), 0);
+    const bool print = s.printBestPartProcess;
+    const bool longLayout = !s.printOnlyBestParts;
+    if (print) {
+        writeReport(files, bestPartNotes(s.jumpPoints, s.printOnlyBestParts));
+        writeReport(files, bestPartTableHead(s.printOnlyBestParts, blocks));
+    }
+    setProgress(host, 0);
+    if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
+
+    const std::uint16_t total = index.totNbrOfEx;
+    if (index.bestPortionAddresses.size() < total) index.bestPortionAddresses.resize(total, noAddress);
+    if (index.exampleCategories.size() < total) index.exampleCategories.resize(total);
+    run.bestPortionIndexes.assign(total, 0);
+    run.bestPortionValues.assign(total, lowestSingle);
+    const std::int64_t jump = s.jumpPoints;
+    const std::int64_t width = s.windowWidth;
+
+    for (std::int32_t example = 0; example < total; ++example) {
+        float bestValue = lowestSingle;
+        const std::uint32_t centre = index.exampleCentres[std::size_t(example)];
+        const std::uint32_t begin = index.exampleBegins[std::size_t(example)];
+        const std::uint32_t end = index.exampleEnds[std::size_t(example)];
+        std::uint32_t bestAddress = centre;
+        std::int32_t bestIndex = 0;
+        if (run.strip.markSoundsBorders)
+            run.strip.markSoundsBorders(example, BorderColour::Olive, callPath, begin, end);
+        std::string row = print ? bestPartRowStart(example) : std::string();
+        view.setText(Control::Form2_Label52, "Current slice distan- ce from center of a sound [ms]");
+        std::int32_t m = low;
+        while (m <= high) {
+            if (state.searchBreakRequested) {
+                view.setText(Control::Form2_Edit10, keptRangeText);
+                if (print) writeReport(files, row);
+                return;
+            }
+            if (state.bordersRedrawRequested) {
+                if (run.strip.markSoundsBorders)
+                    run.strip.markSoundsBorders(example, BorderColour::Green, callPath, begin, end);
+                state.bordersRedrawRequested = false;
+            }
+            if (view.showsReadouts()) view.setText(Control::Form2_Edit17, std::to_string(m));
+            const std::int64_t candidate = std::max<std::int64_t>(0, centre + std::int64_t(m) * jump);
+            if (candidate < begin) {
+                ++m;
+                continue;
+            }
+            if (std::int64_t(end) - width < candidate) break;
+            if (!analyseFrame(s, state, files, host, run, std::uint32_t(candidate), 0, callPath))
+                break;
+            if (state.cepstrumAtT0 > bestValue) {
+                bestValue = state.cepstrumAtT0;
+                bestAddress = std::uint32_t(candidate);
+                bestIndex = m;
+            }
+            if (print && longLayout)
+                row += bestPartCandidate(m, candidate, state.t0Index, bestAddress,
+                                         state.cepstrumAtT0, bestValue);
+            gate(s, state, files, host, m);
+        }
+        index.bestPortionAddresses[std::size_t(example)] = bestAddress;
+        TCath categories;
+        files.categories.read(bestAddress, categories);
+        index.exampleCategories[std::size_t(example)] = categories;
+        run.bestPortionIndexes[std::size_t(example)] = bestIndex;
+        run.bestPortionValues[std::size_t(example)] = bestValue;
+        // An example without an analysable candidate keeps the index 0, which a range without
+        // 0 has no counter for: it is not counted.
+        if (bestIndex >= low && bestIndex <= high) ++run.iBestHist[std::size_t(bestIndex - low)];
+        if (print)
+            writeReport(files, row + bestPartEnd(bestIndex, state.t0Index, bestAddress, bestValue,
+                                                 categories));
+        setProgress(host, fmt::roundHalfEven((example + 1) * 100.0L / total));
+    }
+
+    view.setText(Control::Form2_Edit10, keptRangeText);
+    view.setText(Control::Form2_Label24, std::string(bestPartRangeCaption));
+    if (print) writeReport(files, bestPartClosingRule(longLayout ? blocks : 0));
+    view.setEnabled(Control::Form2_CheckBox69, true);
+    view.setEnabled(Control::Form2_CheckBox70, true);
+    writeReport(files, bestPartHistogram(low, run.iBestHist));
+
+    for (std::int32_t example = 0; example < total; ++example) {
+        TCath again;
+        files.categories.read(index.bestPortionAddresses[std::size_t(example)], again);
+        const TCath& kept = index.exampleCategories[std::size_t(example)];
+        if (again.TcPhon != kept.TcPhon || again.TcPerson != kept.TcPerson ||
+            again.TcGender != kept.TcGender || again.TcAge != kept.TcAge)
+            host.message("Procedure \"findBestPortions\", program error, cathegory discrepancy!");
+    }
+    writeReport(files, reportLine("findBestPortions procedure. Finished at " + fmt::timeStampNow()));
+    flushOutputs(files);
+    view.setEnabled(Control::Form2_CheckBox69, true);
+    view.setEnabled(Control::Form2_CheckBox70, true);
+    if (run.strip.positionMarker) run.strip.positionMarker(false);
+    view.setEnabled(Control::Form2_Edit10, false);
+}
+
+bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                 WindowsSearchRun& run, ReportFile& out, int lastShape, bool finalPass,
+                 std::string callPath) {
+    callPath += ">WSperformer";
+    RunView& view = host.view();
+    SoundExampleIndex& index = run.index;
+    auto toOut = [&out](std::string_view text) {
+        if (out.isOpen()) out.write(text);
+    };
+    WindowsSearchChecks(s, state, files, host);
+    state.stripPageStart = std::numeric_limits<std::int32_t>::max();
+    writeReport(files, reportLine("WSperformer procedure. Started at " + fmt::timeStampNow()));
+
+    const SearchFieldTexts fields{
+        fieldText(host, Control::Form2_Edit5, std::to_string(s.windowWidth)),
+        fieldText(host, Control::Form2_Edit7, std::to_string(s.rectangleFilling)),
+        fieldText(host, Control::Form2_Edit2, std::to_string(s.lifterThreshold)),
+        fieldText(host, Control::Form2_Edit24, std::to_string(s.averagingFrames)),
+        fieldText(host, Control::Form2_Edit8, s.searchExamplesText),
+        fieldText(host, Control::Form2_Edit9, pairText(s.searchGaussIndexRange)),
+        fieldText(host, Control::Form2_Edit10, pairText(s.searchBestPartRange)),
+    };
+    toOut(searchParameterHeader(fmt::timeStampNow(), state.wavePath.string(),
+                                state.cathPath.string(), fields, s.gaussRatioDivisor));
+    toOut(finalResultsTitle(status(host)));
+    writeReport(files, reportLine("Start at " + fmt::timeStampNow()));
+    toOut(finalResultsNotes(s.gaussRatioDivisor));
+
+    run.sumT0Index = run.sumT0IndexSq = run.sumVpsIndex = run.sumVpsIndexSq = 0;
+    run.gaussExamples = 0;
+    if (!finalPass) {
+        run.t0MaxGaussIndexes.clear();
+        run.vpsMaxGaussIndexes.clear();
+    }
+    view.setEnabled(Control::Form2_Edit9, false);
+    state.command = command::idle;
+    setProgress(host, 0);
+    view.setText(Control::Form2_Label9, std::string(bufferPositionCaption));
+    run.analysedFrames = 0;
+    if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
+    const std::uint16_t total = index.totNbrOfEx;
+    const float progressStep = total ? 100.0f / float(total) : 0.0f;
+
+    run.exampleNumber = -1;
+    std::int32_t lastGated = -1;
+    bool failed = false;
+    while (!failed && run.exampleNumber < std::int32_t(total) - 1) {
+        bool broken = false;
+        guarded(
+            [&] {
+                if (run.strip.hideStrip) run.strip.hideStrip();
+                host.processEvents();
+                gate(s, state, files, host, run.exampleNumber);
+                state.exampleStarted = true;
+                const std::int32_t example = run.exampleNumber;
+                lastGated = example;
+                const std::uint32_t address = index.bestPortionAddresses.at(std::size_t(example));
+                const TCath categories = index.exampleCategories.at(std::size_t(example));
+                if (run.strip.markSoundsBorders)
+                    run.strip.markSoundsBorders(example, BorderColour::Olive, callPath,
+                                                std::int64_t(address) -
+                                                    std::int64_t(s.jumpPoints) * s.averagingFrames,
+                                                address);
+                auto row = [&](int shape, std::string name) {
+                    SearchRow r;
+                    r.example = example;
+                    r.address = address;
+                    r.categories = categories;
+                    r.shape = shape;
+                    r.name = std::move(name);
+                    r.gaussDeviation = s.gaussDeviation;
+                    r.gaussIndexText = fieldText(host, Control::Form2_Edit4,
+                                                 std::to_string(s.gaussDeviationPoints));
+                    r.t0Index = state.t0Index;
+                    r.t0FixedIndex = state.t0FixedIndex;
+                    r.cepstrumAtT0Fixed = state.cepstrumAtT0Fixed;
+                    r.cepstrumAtT0 = state.cepstrumAtT0;
+                    r.vpsStdDev = state.vpsStdDev;
+                    r.vpsMaxGaussIndex = run.vPSstDevMaxGaussIndex;
+                    r.t0MaxGaussIndex = run.t0MaxGaussIndex;
+                    return r;
+                };
+                for (int shape = 0; shape <= lastShape && !broken; ++shape) {
+                    const bool gauss = shape == int(WindowShape::Gauss);
+                    selectShape(s, state, host, shape);
+                    const std::int32_t low = gauss ? s.searchGaussIndexRange.first : shape;
+                    const std::int32_t high = gauss ? s.searchGaussIndexRange.second : shape;
+                    run.bestCepstrumAtT0Fixed = run.bestVpsStdDev = lowestSingle;
+                    for (std::int32_t j = low; j <= high; ++j) {
+                        if (finalPass && gauss && j != run.meanVpsMaxGaussIndex &&
+                            j != run.meanT0MaxGaussIndex)
+                            continue;
+                        if (gauss) {
+                            s.gaussDeviationPoints = j;
+                            state.weightsDirty = true;
+                            view.setText(Control::Form2_Edit4, std::to_string(j));
+                        }
+                        host.processEvents();
+                        if (!averagingRun(s, state, files, host, run, example, address, callPath)) {
+                            broken = true;
+                            return;
+                        }
+                        if (!gauss) continue;
+                        if (state.cepstrumAtT0Fixed > run.bestCepstrumAtT0Fixed) {
+                            run.bestCepstrumAtT0Fixed = state.cepstrumAtT0Fixed;
+                            run.cepstrumAtT0FixedAtBest = state.cepstrumAtT0Fixed;
+                            run.t0MaxGaussIndex = static_cast<std::uint16_t>(j);
+                            run.gaussDeviationAtBest = static_cast<float>(s.gaussDeviation);
+                            run.t0IndexAtBest = state.t0Index;
+                            run.cepstrumAtT0AtBest = state.cepstrumAtT0;
+                        }
+                        if (state.vpsStdDev > run.bestVpsStdDev) {
+                            run.bestVpsStdDev = state.vpsStdDev;
+                            run.vPSstDevMaxGaussIndex = static_cast<std::uint16_t>(j);
+                        }
+                        run.windowsName = searchShapeName(shape);
+                        if (!finalPass) {
+                            toOut(searchRunRow(row(shape, run.windowsName)));
+                        } else if (j == run.meanVpsMaxGaussIndex) {
+                            run.windowsName += "StDevBest";
+                            toOut(searchBestRow(row(shape, run.windowsName), BestRowKind::StDevBest));
+                        } else {
+                            run.windowsName += "T0best";
+                            toOut(searchBestRow(row(shape, run.windowsName), BestRowKind::T0Best));
+                        }
+                    }
+                    if (gauss) {
+                        s.gaussDeviation = run.gaussDeviationAtBest;
+                        state.t0Index = run.t0IndexAtBest;
+                        state.cepstrumAtT0 = run.cepstrumAtT0AtBest;
+                        state.cepstrumAtT0Fixed = run.cepstrumAtT0FixedAtBest;
+                        state.vpsStdDev = run.bestVpsStdDev;
+                        const long double t0 = run.t0MaxGaussIndex, vps = run.vPSstDevMaxGaussIndex;
+                        run.sumT0Index += t0;
+                        run.sumT0IndexSq += t0 * t0;
+                        run.sumVpsIndex += vps;
+                        run.sumVpsIndexSq += vps * vps;
+                        ++run.gaussExamples;
+                        if (!finalPass) {
+                            run.t0MaxGaussIndexes.push_back(run.t0MaxGaussIndex);
+                            run.vpsMaxGaussIndexes.push_back(run.vPSstDevMaxGaussIndex);
+                        }
+                        if (files.gauss.isOpen()) files.gauss.write("\r\n");
+                    }
+                    if (finalPass) toOut(searchShapeRow(row(shape, searchShapeName(shape))));
+                }
+                if (broken) return;
+                setProgress(host, fmt::roundHalfEven(float(example) * progressStep));
+                if (finalPass) toOut("\r\n");
+                flushOutputs(files);
+            },
+            [&] {
+                host.message(
+                    "Some error happened in the while loop in the procedure WPperformer at k=" +
+                    std::to_string(run.exampleNumber) + " or tempus=" + std::to_string(lastGated) +
+                    "Check, whether the \"" + std::string(gaussRangeCaption) +
+                    "\" contains proper, >0 values.Check tharelly counting of totNbrOfEx (=" +
+                    std::to_string(total) + "), and RAM allocation. Turn to the author");
+                failed = true;
+            });
+        if (broken) return false;
+    }
+
+    // A pass without examples has no series to summarise: means and spreads stay 0.
+    const long double n = run.gaussExamples;
+    auto summarise = [n](long double sum, long double sumSq, std::uint16_t& mean,
+                         long double& stdDev) {
+        if (n == 0) {
+            mean = 0;
+            stdDev = 0;
+            return;
+        }
+        const long double average = sum / n;
+        mean = static_cast<std::uint16_t>(fmt::roundHalfEven(average));
+        // Equal indices leave a rounding residue below zero, not a negative variance.
+        stdDev = std::sqrt(std::max(0.0L, sumSq / n - average * average));
+    };
+    summarise(run.sumT0Index, run.sumT0IndexSq, run.meanT0MaxGaussIndex, run.stdDevT0MaxGaussIndex);
+    summarise(run.sumVpsIndex, run.sumVpsIndexSq, run.meanVpsMaxGaussIndex,
+              run.stdDevVpsMaxGaussIndex);
+    writeReport(files, reportLine("WSperformer procedure. Finished at " + fmt::timeStampNow()));
+    return true;
+}
+
+void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                   WindowsSearchRun& run, std::string callPath) {
+    RunView& view = host.view();
+    {
+        std::string missing;
+        if (!files.results.isOpen())
+            missing += "Windows search can not be performed because you have not chosen a file "
+                       "for saving spectrum analyses results (*.spc).\r\n";
+        if (!files.report.isOpen())
+            missing += "Windows search can not be performed because you have not chosen file for "
+                       "saving report (*Report.txt).\r\n";
+        if (!files.gauss.isOpen())
+            missing += "Windows search can not be performed because you have not chosen file for "
+                       "saving gauss windows analyses results (*Gaus.txt).";
+        if (!missing.empty()) {
+            std::string text = "[WindowsSearch] " + missing;
+            if (text.size() > 255) text.resize(255);
+            host.message(text + "Procedure will be exited now");
+            return;
+        }
+    }
+    // The search analyses its own portions; the run it interrupts goes on where it was.
+    const std::int32_t runPosition = state.position;
+    const std::uint32_t runSavedCount = state.savedCount;
+    const std::uint32_t runPortion = state.portionNbr;
+
+    run.stage = SearchStage::Waiting;
+    view.setEnabled(Control::Form2_Edit10, true);
+    view.setEnabled(Control::Form2_CheckBox24, false);
+    setStatus(host, stepHint("to start searching"));
+    host.processEvents();
+    host.beep();
+    std::int64_t scratch = 0;
+    steppingGate(s, state, files, host, scratch);
+    run.savedShapeIndex = static_cast<std::int8_t>(s.windowShape);
+    if (s.overwriteReports) {
+        files.report.create(std::filesystem::path(files.report.path()));
+        files.gauss.create(std::filesystem::path(files.gauss.path()));
+    }
+    writeReport(files, searchBanner());
+
+    view.setEnabled(Control::Form2_Edit8, false);
+    const std::int32_t frames = std::clamp<std::int32_t>(s.searchAveragingFrames, 1, 255);
+    const std::string framesText = fieldText(host, Control::Form2_Edit11, std::to_string(frames));
+    view.setText(Control::Form2_Edit24, framesText);
+    s.averagingFrames = frames;
+    s.averagingFramesPerStream[0] = static_cast<std::uint32_t>(frames);
+    s.averagingFramesMax = static_cast<std::uint16_t>(frames);
+    view.setEnabled(Control::Form2_Edit11, false);
+    if (const auto examples = fieldInteger(s.searchExamplesText); examples && *examples >= 0 &&
+                                                                 *examples <= 65535)
+        s.searchExamplesPerClass = static_cast<std::uint16_t>(*examples);
+    writeReport(files, searchTitle());
+
+    state.windowsSearchRunning = true;
+    state.searchBreakRequested = false;
+    SoundExampleIndex& index = run.index;
+    view.setText(Control::Form2_Button12, std::string(searchIdleCaption) + " Break");
+
+    // The category data may exceed the index's fixed limits (register length, 255 persons,
+    // 65535 examples): the search then ends as broken, after saying why.
+    auto indexStep = [&](auto&& step) {
+        try {
+            step();
+        } catch (const std::out_of_range& e) {
+            host.message(e.what());
+            return false;
+        }
+        return !state.searchBreakRequested;
+    };
+    bool broken = true;
+    do {
+        run.stage = SearchStage::Addresses;
+        setStatus(host, "Windows Search - find adresses of selected sounds\r\nWait");
+        host.processEvents();
+        host.beep();
+        const bool addressed = indexStep([&] { FindAddresses(s, state, files, host, index); });
+        host.beep();
+        if (!addressed) break;
+
+        run.stage = SearchStage::Centres;
+        setStatus(host, "Windows Search - find adresses of centers of realizations of selected "
+                        "sounds\r\nWait");
+        host.processEvents();
+        const bool centred = indexStep([&] { FindCenters(s, state, files, host, index); });
+        host.beep();
+        view.event(ViewEvent::FocusNext);
+        if (!centred) break;
+
+        run.stage = SearchStage::BestPortions;
+        setStatus(host, "Finding best portions in sounds\r\n" + stepHint("to continue searching"));
+        host.processEvents();
+        findBestPortions(s, state, files, host, run, callPath);
+        host.beep();
+        if (state.searchBreakRequested) break;
+
+        run.stage = SearchStage::GaussPass;
+        setStatus(host, "Windows Search Checks");
+        host.processEvents();
+        setStatus(host, "Gauss Windows Search only\r\nUncheck the \"" + std::string(stepwiseCaption) +
+                            "\"\r\nWait...");
+        host.processEvents();
+        if (!WSperformer(s, state, files, host, run, files.gauss, 1, false, callPath)) break;
+
+        run.stage = SearchStage::FinalPass;
+        setStatus(host, "All Windows Search\r\nWait");
+        host.processEvents();
+        if (files.gauss.isOpen())
+            files.gauss.write(gaussClosingLines(fmt::timeStampNow(), run.analysedFrames));
+        writeReport(files, searchSummaryTable(run.meanVpsMaxGaussIndex, run.stdDevVpsMaxGaussIndex,
+                                              run.meanT0MaxGaussIndex, run.stdDevT0MaxGaussIndex,
+                                              run.gaussExamples));
+        if (!WSperformer(s, state, files, host, run, files.report, 7, true, callPath)) break;
+        view.setText(Control::Form2_Label9, std::string(searchFramesCaption));
+        broken = false;
+    } while (false);
+
+    run.broken = broken;
+    if (broken) brokenEnd(host);
+
+    writeReport(files, searchEndRule());
+    if (files.gauss.isOpen()) {
+        files.gauss.write(searchEndRule());
+        files.gauss.flush();
+    }
+    view.setText(Control::Form2_Button12, std::string(searchIdleCaption));
+    state.windowsSearchRunning = false;
+    const std::string reportPath = files.report.path().string();
+    setStatus(host, searchFinishedStatus(reportPath));
+    writeReport(files, reportLine(searchFinishedStatus(reportPath)));
+    for (Control c : {Control::Form2_Edit8, Control::Form2_Edit9, Control::Form2_Edit11})
+        view.setEnabled(c, true);
+    writeReport(files, searchFinishLine(fmt::timeStampNow(), run.analysedFrames));
+    flushOutputs(files);
+    selectShape(s, state, host, run.savedShapeIndex);
+    host.beep();
+    if (s.hibernateWhenFinished) host.suspendSystem();
+    host.message("Searching for optimal window finished. Find results in the report, i.e. in \"" +
+                 reportPath + "\"\r\nCheck settings and continue with analyses");
+    s.stepwise = true;
+    view.setChecked(Control::Form2_CheckBox2, true);
+    view.setText(Control::Form2_Edit11, view.text(Control::Form2_Edit24));
+    view.setEnabled(Control::Form2_CheckBox62, true);
+    if (files.gauss.isOpen()) {
+        files.gauss.flush();
+        files.gauss.close();
+    }
+    for (Control c : {Control::Form2_CheckBox61, Control::Form2_Edit10, Control::Form2_CheckBox24})
+        view.setEnabled(c, true);
+
+    state.position = runPosition;
+    state.savedCount = runSavedCount;
+    state.portionNbr = runPortion;
+    run.stage = SearchStage::Finished;
+}
+
+} // namespace spectral
