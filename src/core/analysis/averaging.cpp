@@ -17,10 +17,6 @@ constexpr std::string_view averagingTabCaption = "&Parameters"; // the page hold
 constexpr std::string_view averagingLabelCaption =
     "Constant contribution remove Frame nbr in averaging";
 
-bool wantsPlot(const AnalysisSettings& s, bool toggle) {
-    return s.showGraphs && toggle;
-}
-
 std::uint32_t slotCount(const AnalysisSettings& s, int slot) {
     // A count of 0 cannot come from the edits; treat it as 1 rather than divide by it.
     return std::max<std::uint32_t>(s.averagingFramesPerStream[slot], 1);
@@ -170,11 +166,7 @@ void vPSproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
         alignWithReference(s, state, host, vps.first(points), {state.powerSpectrum.data(), points},
                            s.curves.alignVaryingPS, PlotPoint::VaryingPS);
     }
-    long double sum = 0, squares = 0;
-    for (double value : vps) sum += value;
-    const long double mean = sum / n;
-    for (double value : vps) squares += (value - mean) * (value - mean);
-    state.vpsStdDev = n > 1 ? static_cast<float>(sqrtl(squares / (n - 1))) : 0.0f;
+    state.vpsStdDev = static_cast<float>(meanAndDeviation(vps).deviation);
     if (outputChosen)
         copyToStream(state, s.saveChosenStreams, vps, streamCells(state, streamEntry, s.halfWidth));
     if (slot == 0) copyToSlide(state, vps, state.slide.vPSarr);

@@ -12,12 +12,6 @@
 
 namespace spectral {
 
-namespace {
-bool wantsPlot(const AnalysisSettings& s, bool toggle) {
-    return s.showGraphs && toggle;
-}
-} // namespace
-
 void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::int32_t) {
     const std::uint32_t n = s.windowWidth;
     double* re = state.cepstrumRe.data();

@@ -10,12 +10,6 @@
 
 namespace spectral {
 
-namespace {
-bool wantsPlot(const AnalysisSettings& s, bool toggle) {
-    return s.showGraphs && toggle;
-}
-} // namespace
-
 void melBandTable(const AnalysisSettings& s, RunState& state) {
     const std::uint32_t bands = s.melBandCount;
     state.melFreq.assign(bands + 1u, 0.0);

@@ -51,7 +51,9 @@ AnalysisSettings::AnalysisSettings() {
     fillSlotCounts(*this);
 }
 
-RunState::RunState() { streamSlot.fill(unchosenSlot); }
+RunState::RunState() {
+    streamSlot.fill(unchosenSlot);
+}
 
 void Slide::clear() {
     for (auto* v : {&signal, &weightedSignal, &powerSpectr, &slideAngle, &powerCepstr,

@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace spectral {
@@ -255,7 +255,7 @@ struct RunState {
     // Portions whose slide is written without an operator's click (the batch tool's --slides).
     std::vector<std::uint32_t> requestedSlides;
     bool windowsSearchRunning = false;
-    bool searchBreakRequested = false;  // the search button pressed while the search runs
+    bool searchBreakRequested = false; // the search button pressed while the search runs
     bool bordersRedrawRequested = false;
     bool forceWait = false;
     bool repeatRequested = false;
@@ -328,6 +328,11 @@ struct RunState {
 
 // Label captions that messages quote.
 inline constexpr std::string_view lifterLabelCaption = "cepstral lifter cut-off treshold";
+
+// A curve is drawn when graphs are shown and its toggle is on.
+inline bool wantsPlot(const AnalysisSettings& settings, bool toggle) {
+    return settings.showGraphs && toggle;
+}
 
 // The cells of a stream's slot in the current output record; empty when the stream has no slot.
 std::span<float> streamCells(RunState& state, int slotEntry, std::uint16_t halfWidth);

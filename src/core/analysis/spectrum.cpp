@@ -43,10 +43,6 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
     }
 }
 
-bool wantsPlot(const AnalysisSettings& s, bool toggle) {
-    return s.showGraphs && toggle;
-}
-
 } // namespace
 
 void spectrumModulus(const AnalysisSettings& s, const double* re, const double* im, double* out,
@@ -93,19 +89,25 @@ void powerSpectrumProc(const AnalysisSettings& s, RunState& state, Host& host) {
     host.processEvents();
 }
 
+MeanDeviation meanAndDeviation(std::span<const double> v) {
+    MeanDeviation r;
+    if (v.empty()) return r;
+    long double sum = 0;
+    for (double x : v) sum += x;
+    r.mean = sum / v.size();
+    if (v.size() < 2) return r;
+    long double squares = 0;
+    for (double x : v) squares += (x - r.mean) * (x - r.mean);
+    r.deviation = sqrtl(squares / (v.size() - 1));
+    return r;
+}
+
 void standardizeVector(std::span<double> v) {
-    const std::size_t n = v.size();
-    if (n == 0) return;
-    long double mean = v[0], deviation = v[0];
-    if (n > 1) {
-        long double sum = 0;
-        for (double x : v) sum += x;
-        mean = sum / n;
-        long double squares = 0;
-        for (double x : v) squares += (x - mean) * (x - mean);
-        deviation = sqrtl(squares / (n - 1));
-    }
-    for (double& x : v) x = deviation > 0 ? static_cast<double>((x - mean) / deviation) : 0.0;
+    if (v.empty()) return;
+    // One value counts as its own mean and deviation, so it becomes 0.
+    const MeanDeviation md = v.size() == 1 ? MeanDeviation{v[0], v[0]} : meanAndDeviation(v);
+    for (double& x : v)
+        x = md.deviation > 0 ? static_cast<double>((x - md.mean) / md.deviation) : 0.0;
 }
 
 void copyToStream(const RunState& state, bool enabled, std::span<const double> v,

@@ -27,6 +27,12 @@ void filteredSpectrumModulus(const AnalysisSettings& settings, const RunState& s
                              const double* re, const double* im, double* out, double* phase,
                              std::uint32_t n, bool nepers, bool modulus, bool withPhase = true);
 
+struct MeanDeviation {
+    long double mean = 0;
+    long double deviation = 0; // sample standard deviation (divisor n-1); 0 for fewer than 2
+};
+MeanDeviation meanAndDeviation(std::span<const double> values);
+
 // v := (v - mean) / s with the sample deviation s; all zeros when s is 0.
 void standardizeVector(std::span<double> v);
 

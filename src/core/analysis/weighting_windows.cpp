@@ -41,28 +41,6 @@ long double shapeValue(WindowShape shape, std::uint32_t k, std::uint32_t n, doub
     return 0;
 }
 
-struct MeanDeviation {
-    long double mean = 0, deviation = 0;
-};
-
-// Mean and sample standard deviation (divisor n-1).
-MeanDeviation meanAndDeviation(std::span<const double> v) {
-    MeanDeviation r;
-    if (v.empty()) return r;
-    long double sum = 0;
-    for (double x : v) sum += x;
-    r.mean = sum / v.size();
-    if (v.size() < 2) return r;
-    long double squares = 0;
-    for (double x : v) squares += (x - r.mean) * (x - r.mean);
-    r.deviation = sqrtl(squares / (v.size() - 1));
-    return r;
-}
-
-bool wantsPlot(const AnalysisSettings& s, bool toggle) {
-    return s.showGraphs && toggle;
-}
-
 } // namespace
 
 void windowWeights(const AnalysisSettings& s, RunState& state, Host& host, WindowShape shape,
