@@ -1,10 +1,10 @@
 #include "search/best_portion_search.h"
 
 #include "analysis/dispatcher.h"
-#include "batch/batch_options.h"
-#include "batch/batch_run.h"
 #include "analysis/wave_file.h"
 #include "analysis/weighting_windows.h"
+#include "batch/batch_options.h"
+#include "batch/batch_run.h"
 #include "files/run_files.h"
 #include "format.h"
 #include "run_view.h"
@@ -64,8 +64,8 @@ std::size_t find(const std::vector<std::string>& lines, const std::string& prefi
 
 std::size_t findExact(const std::vector<std::string>& lines, const std::string& line,
                       std::size_t from = 0) {
-    const auto at = std::find(lines.begin() + std::ptrdiff_t(std::min(from, lines.size())),
-                              lines.end(), line);
+    const auto at =
+        std::find(lines.begin() + std::ptrdiff_t(std::min(from, lines.size())), lines.end(), line);
     return std::size_t(at - lines.begin());
 }
 
@@ -79,7 +79,10 @@ struct Recording {
     fs::path dir, wave, cath, results, report, gauss;
     fixtures::Recording data;
 
-    Recording(const std::string& name, const std::vector<fixtures::VowelSegment>& vowels) {
+    Recording(const std::string& name, const std::vector<fixtures::VowelSegment>& vowels)
+        : Recording(name, fixtures::synthesize(vowels, 0.05, rate, 5)) {}
+
+    Recording(const std::string& name, fixtures::Recording recording) : data(std::move(recording)) {
         dir = fs::path(::testing::TempDir()) / ("windows-search-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -88,7 +91,6 @@ struct Recording {
         results = dir / "rec.spc";
         report = dir / "recReport.txt";
         gauss = dir / "recGaussSearch.txt";
-        data = fixtures::synthesize(vowels, 0.05, rate, 5);
         fixtures::writeWav(wave, data.samples, rate);
         auto labels = data.labels;
         // Record k labels signal[k]; signal[0] is the zero before the first sample.
@@ -326,8 +328,8 @@ TEST(WindowsSearchRanges, BestPartRangeIsSwappedWhenReversed) {
         if (c.rewritten && check.rewritten) {
             EXPECT_EQ(*check.rewritten, c.rewritten);
         }
-        EXPECT_EQ(host.shown, c.warned ? std::vector<std::string>{improper}
-                                       : std::vector<std::string>{})
+        EXPECT_EQ(host.shown,
+                  c.warned ? std::vector<std::string>{improper} : std::vector<std::string>{})
             << c.text;
     }
     // Neither number parses: the message, and 0,0 is not reversed, so nothing is rewritten.
@@ -376,9 +378,10 @@ TEST(WindowsSearchReport, TableHeadsAndRowsHaveTheirWidths) {
                                  "    3   128   127        1.3     -0.8     2.5000          2      "
                                  "  3\r\n");
     row.name = "GaussT0best";
-    EXPECT_EQ(searchBestRow(row, BestRowKind::T0Best),
-              "   3       48000    o   B    M    3    1      GaussT0best 0.015     3   128   127    "
-              "    1.3     -0.8     2.5000          -        3\r\n");
+    EXPECT_EQ(
+        searchBestRow(row, BestRowKind::T0Best),
+        "   3       48000    o   B    M    3    1      GaussT0best 0.015     3   128   127    "
+        "    1.3     -0.8     2.5000          -        3\r\n");
     row.name = "GaussStDevBest";
     EXPECT_TRUE(searchBestRow(row, BestRowKind::StDevBest).ends_with("         2       - \r\n"));
     row.shape = 5;
@@ -386,7 +389,7 @@ TEST(WindowsSearchReport, TableHeadsAndRowsHaveTheirWidths) {
     EXPECT_EQ(searchShapeRow(row), "   3       48000    o   B    M    3    5   Blackman_Harri    - "
                                    "    -    128   127        1.3     -0.8     2.5000          -  "
                                    "      -\r\n");
-    const char* names[] = {"Hamming",        "Gauss",         "Hann",           "Flat_Top",
+    const char* names[] = {"Hamming",       "Gauss",          "Hann",           "Flat_Top",
                            "Keiser_Bessel", "Blackman_Harri", "Blackman_Nutal", "Rectangle"};
     for (int shape = 0; shape < 8; ++shape) EXPECT_EQ(searchShapeName(shape), names[shape]);
 }
@@ -476,7 +479,8 @@ TEST(WindowsSearch, CompleteSearchWritesBothFilesAndItsBestsAgreeWithTheAnalysis
             an.averagingRun(a, 1, j);
             fixedCepstrum[e].push_back(an.st.cepstrumAtT0Fixed);
             spread[e].push_back(an.st.vpsStdDev);
-            if (an.st.cepstrumAtT0Fixed > bestFixed) bestFixed = an.st.cepstrumAtT0Fixed, t0Best[e] = j;
+            if (an.st.cepstrumAtT0Fixed > bestFixed)
+                bestFixed = an.st.cepstrumAtT0Fixed, t0Best[e] = j;
             if (an.st.vpsStdDev > bestSpread) bestSpread = an.st.vpsStdDev, vpsBest[e] = j;
         }
     }
@@ -518,9 +522,9 @@ TEST(WindowsSearch, CompleteSearchWritesBothFilesAndItsBestsAgreeWithTheAnalysis
     const std::size_t closing = findExact(gauss, std::string(118, '-'));
     ASSERT_LT(closing + 1, gauss.size());
     // Every example's runs reach back the full five frames: 5 examples x 4 runs x 5 frames.
-    EXPECT_TRUE(std::regex_match(gauss[closing + 1],
-                                 std::regex(R"(Finished at \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\. There )"
-                                            R"(was 100 searched nbr of windows\*nbr of examples)")))
+    EXPECT_TRUE(std::regex_match(
+        gauss[closing + 1], std::regex(R"(Finished at \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\. There )"
+                                       R"(was 100 searched nbr of windows\*nbr of examples)")))
         << gauss[closing + 1];
     ASSERT_EQ(gauss.size(), closing + 2 + 5 + 2);
     for (std::size_t i = closing + 2; i < closing + 8; ++i) EXPECT_EQ(gauss[i], "");
@@ -554,14 +558,16 @@ TEST(WindowsSearch, CompleteSearchWritesBothFilesAndItsBestsAgreeWithTheAnalysis
     auto meanOf = [](const std::vector<int>& v) {
         long double sum = 0, sq = 0;
         for (int x : v) sum += x, sq += (long double)x * x;
-        return std::pair{fmt::roundHalfEven(sum / v.size()),
-                         std::sqrt(std::max(0.0L, sq / v.size() - (sum / v.size()) * (sum / v.size())))};
+        return std::pair{
+            fmt::roundHalfEven(sum / v.size()),
+            std::sqrt(std::max(0.0L, sq / v.size() - (sum / v.size()) * (sum / v.size())))};
     };
     const auto [vpsMean, vpsDev] = meanOf(vpsBest);
     const auto [t0Mean, t0Dev] = meanOf(t0Best);
-    EXPECT_EQ(report[summary + 2],
-              "The best standard deviation of the Gauss window for sounds recognition               " +
-                  fmt::strInt(vpsMean, 6) + fmt::strReal(vpsDev, 14, 3) + fmt::strInt(5, 12));
+    EXPECT_EQ(
+        report[summary + 2],
+        "The best standard deviation of the Gauss window for sounds recognition               " +
+            fmt::strInt(vpsMean, 6) + fmt::strReal(vpsDev, 14, 3) + fmt::strInt(5, 12));
     EXPECT_EQ(report[summary + 3],
               "The best standard deviation of the Gauss window for fundamental period "
               "determination " +
@@ -575,9 +581,8 @@ TEST(WindowsSearch, CompleteSearchWritesBothFilesAndItsBestsAgreeWithTheAnalysis
         groups(rowsAfterHead(report, finalStart, "WSperformer procedure. Finished at"));
     ASSERT_EQ(finalGroups.size(), 5u);
     const std::size_t bestRows = vpsMean == t0Mean ? 1 : 2;
-    const char* shapeNames[] = {"Hamming",       "Gauss",          "Hann",
-                                "Flat_Top",      "Keiser_Bessel",  "Blackman_Harri",
-                                "Blackman_Nutal", "Rectangle"};
+    const char* shapeNames[] = {"Hamming",       "Gauss",          "Hann",           "Flat_Top",
+                                "Keiser_Bessel", "Blackman_Harri", "Blackman_Nutal", "Rectangle"};
     for (int e = 0; e < 5; ++e) {
         const auto& g = finalGroups[e];
         ASSERT_EQ(g.size(), 8 + bestRows) << e;
@@ -721,6 +726,36 @@ TEST(WindowsSearch, NoExamplesRunsEveryStageWithEmptyTables) {
     EXPECT_TRUE(rowsAfterHead(gauss, 0, std::string(118, '-')).empty());
 }
 
+TEST(WindowsSearch, EqualValuesKeepTheFirstCandidateAndTheLowestIndex) {
+    // Silence labelled as two vowels: every portion has the same cepstrum and no vPS spread.
+    fixtures::Recording silence;
+    silence.samples.assign(8000, 0);
+    silence.labels.assign(4000, {'a', 'A', 'W', 2});
+    silence.labels.resize(8000, {'e', 'A', 'W', 2});
+    Recording rec("equal", silence);
+    SearchRig rig(rec);
+    rig.settings.searchGaussIndexRange = {4, 6};
+    rig.search();
+    ASSERT_FALSE(rig.run.broken);
+    ASSERT_EQ(rig.run.index.totNbrOfEx, 2);
+    EXPECT_EQ(rig.run.bestPortionIndexes, (std::vector<std::int32_t>{-2, -2}));
+    EXPECT_EQ(rig.run.iBestHist, (std::vector<std::uint32_t>{2, 0, 0, 0, 0}));
+    EXPECT_EQ(rig.run.t0MaxGaussIndexes, (std::vector<std::uint16_t>{4, 4}));
+    EXPECT_EQ(rig.run.vpsMaxGaussIndexes, (std::vector<std::uint16_t>{4, 4}));
+    // Equal means: the Gauss window has one best row, written as the spread's best.
+    const auto report = rig.report();
+    const std::size_t finalStart =
+        find(report, "WSperformer procedure. Started at", find(report, "Item"));
+    const auto finalGroups =
+        groups(rowsAfterHead(report, finalStart, "WSperformer procedure. Finished at"));
+    ASSERT_EQ(finalGroups.size(), 2u);
+    for (const auto& g : finalGroups) {
+        ASSERT_EQ(g.size(), 9u);
+        EXPECT_EQ(parseRow(g[1]).name, "GaussStDevBest");
+        EXPECT_EQ(parseRow(g[1]).gaussIndex, "4");
+    }
+}
+
 TEST(WindowsSearch, StepwisePerformanceWaitsForTheOperator) {
     Recording rec("stepwise", {{'a', 160.0, 0.25, 'A', 'W', 2}, {'u', 220.0, 0.25, 'B', 'M', 3}});
     SearchRig continuous(rec);
@@ -782,9 +817,9 @@ TEST(WindowsSearchBatch, OptionsReachTheSearchSettings) {
 TEST(WindowsSearchBatch, SearchWritesTheReportAndTheGaussFile) {
     Recording rec("batch", {{'a', 160.0, 0.25, 'A', 'W', 2}, {'u', 220.0, 0.25, 'B', 'M', 3}});
     fs::remove(rec.results);
-    const BatchOptions o = parseBatchOptions(
-        {"--windows-search", "--examples", "1", "--gauss-range", "1,2", "--best-part-range",
-         "-1,1", "--search-averaging", "3", rec.wave.string()});
+    const BatchOptions o = parseBatchOptions({"--windows-search", "--examples", "1",
+                                              "--gauss-range", "1,2", "--best-part-range", "-1,1",
+                                              "--search-averaging", "3", rec.wave.string()});
     const BatchFileResult r = runBatchSearch(o, rec.wave);
     ASSERT_TRUE(r.ok) << r.error;
     // Two examples: 3 best part candidates, Hamming and two Gauss runs, eight shapes with one

@@ -240,7 +240,8 @@ Options (default in brackets):
                          of the vowels a e i o u y: the best portion of each example (Hamming),
                          then averaging runs over the Gauss deviation range (Gauss search
                          results file) and over all eight shapes (report); always writes the
-                         report, the Gauss search results file and the results file header
+                         report (--report FILE names it), the Gauss search results file and
+                         the results file header
   --examples N           examples per vowel and person, 0..32000 [20]
   --gauss-range LO,HI    Gauss deviation indices searched, 1..32767 [1,200]
   --best-part-range LO,HI  best portion deviations from the centre, in jumps [-20,20]

@@ -185,8 +185,8 @@ public:
         const double rate = seconds > 0 ? run_.totalFrames / seconds : 0.0;
         const double total = expectedFrames();
         const double fraction = total > 0 ? std::min(1.0, run_.totalFrames / total) : 0.0;
-        const double eta = rate > 0 && total > run_.totalFrames ? (total - run_.totalFrames) / rate
-                                                                : 0.0;
+        const double eta =
+            rate > 0 && total > run_.totalFrames ? (total - run_.totalFrames) / rate : 0.0;
         out_ << "\r" << progressBar(fraction) << "  " << stageName(run_.stage) << " "
              << view_.position(Control::Form2_ProgressBar1) << "%  " << run_.totalFrames
              << " frames  " << static_cast<long>(rate) << " frames/s  ETA " << formatDuration(eta)
@@ -314,7 +314,8 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
         return fail(lastMessageOr(host, "the search did not finish"));
     }
     fs::rename(temporary, target, error);
-    if (error) return fail("cannot rename the results into " + target.string() + ": " + error.message());
+    if (error)
+        return fail("cannot rename the results into " + target.string() + ": " + error.message());
     result.ok = true;
     result.searchedFrames = run.totalFrames;
     return result;

@@ -48,18 +48,17 @@ constexpr ToggleRow toggleRows[] = {
      true},
     {&CurveToggles::melCepstrum, Control::Form2_CheckBox15, 10, Control::Form2_CheckBox42, false,
      false},
-    {&CurveToggles::varyingPC, Control::Form2_CheckBox16, 9, Control::Form2_CheckBox43, true,
-     true},
+    {&CurveToggles::varyingPC, Control::Form2_CheckBox16, 9, Control::Form2_CheckBox43, true, true},
     {&CurveToggles::constantPC, Control::Form2_CheckBox17, 8, Control::Form2_CheckBox44, true,
      true},
     {&CurveToggles::spectrumPhase, Control::Form2_CheckBox26, 2, Control::Form2_CheckBox37, false,
      false},
     {&CurveToggles::varyingPhase, Control::Form2_CheckBox27, -1, Control::Form2_CheckBox38, false,
      false},
-    {&CurveToggles::constantPhase, Control::Form2_CheckBox28, -1, Control::Form2_CheckBox39,
-     false, false},
-    {&CurveToggles::cepstrumPhase, Control::Form2_CheckBox29, -1, Control::Form2_CheckBox40,
-     false, false},
+    {&CurveToggles::constantPhase, Control::Form2_CheckBox28, -1, Control::Form2_CheckBox39, false,
+     false},
+    {&CurveToggles::cepstrumPhase, Control::Form2_CheckBox29, -1, Control::Form2_CheckBox40, false,
+     false},
 };
 
 // Failures of the search's own arithmetic and allocation. Anything else (the program halting,
@@ -150,8 +149,8 @@ bool analyseFrame(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
                   const std::string& callPath) {
     const std::uint32_t savedCount = state.savedCount;
     state.savedCount = limitPortion;
-    const bool ok = analysisPerformer(s, state, files, host, true, static_cast<std::int32_t>(position),
-                                      callPath);
+    const bool ok = analysisPerformer(s, state, files, host, true,
+                                      static_cast<std::int32_t>(position), callPath);
     state.savedCount = savedCount;
     ++run.totalFrames;
     return ok;
@@ -188,8 +187,9 @@ void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, H
     s.averagingFramesMax = static_cast<std::uint16_t>(s.averagingFrames);
     guarded([&] { WhatToSave(s, state, files, host, true); },
             [&] {
-                host.message("Some error happened in te \"WhatToSave\" procedure called from the \"" +
-                             std::string(caller) + "\" procedure");
+                host.message(
+                    "Some error happened in te \"WhatToSave\" procedure called from the \"" +
+                    std::string(caller) + "\" procedure");
             });
 }
 
@@ -299,12 +299,13 @@ bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
         if (state.searchBreakRequested) return false;
         if (state.averagingRunActive) run.runPosition += jump;
         if (view.showsReadouts())
-            view.setText(Control::Form2_Edit11, std::to_string((run.runEnd - run.runPosition) / jump));
+            view.setText(Control::Form2_Edit11,
+                         std::to_string((run.runEnd - run.runPosition) / jump));
         if (state.bordersRedrawRequested) {
             if (run.strip.markSoundsBorders)
-                run.strip.markSoundsBorders(example, BorderColour::Green, callPath,
-                                            std::int64_t(address) - std::int64_t(jump) * s.averagingFrames,
-                                            address);
+                run.strip.markSoundsBorders(
+                    example, BorderColour::Green, callPath,
+                    std::int64_t(address) - std::int64_t(jump) * s.averagingFrames, address);
             state.bordersRedrawRequested = false;
         }
         ok = analyseFrame(s, state, files, host, run, run.runPosition, endPortion, callPath);
@@ -335,8 +336,8 @@ RangeFieldCheck checkGaussRangeText(std::string_view text, std::string_view capt
     }
     std::int32_t first = pair.first, second = pair.second;
     if (first <= 0 || second <= 0 || second < first) {
-        host.message(correctionMessage(
-            caption, "they should be>0 and the first must be > second one"));
+        host.message(
+            correctionMessage(caption, "they should be>0 and the first must be > second one"));
         if (first <= 0) first = first == 0 ? 1 : -first;
         if (second <= 0) second = second == 0 ? 1 : -second;
         if (second < first) std::swap(first, second);
@@ -371,9 +372,11 @@ void bestPartCheckBoxes(AnalysisSettings& s, RunState& state, RunFiles& files, H
 }
 
 void WindowsSearchChecks(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
-    writeReport(files, reportLine("WindowsSearchChecks procedure. Started at " + fmt::timeStampNow()));
+    writeReport(files,
+                reportLine("WindowsSearchChecks procedure. Started at " + fmt::timeStampNow()));
     applySearchToggles(s, state, files, host, true, "WindowsSearchChecks");
-    writeReport(files, reportLine("WindowsSearchChecks procedure. Finished at " + fmt::timeStampNow()));
+    writeReport(files,
+                reportLine("WindowsSearchChecks procedure. Finished at " + fmt::timeStampNow()));
 }
 
 void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
@@ -387,8 +390,7 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     writeReport(files, reportLine("\r\n" + status(host)));
     writeReport(files, reportLine("findBestPortions procedure.Start at " + fmt::timeStampNow()));
     selectShape(s, state, host, 0);
-    writeReport(files,
-                reportLine("The \"" + searchShapeCaption(0) + "\" window was applied"));
+    writeReport(files, reportLine("The \"" + searchShapeCaption(0) + "\" window was applied"));
     bestPartCheckBoxes(s, state, files, host);
     selectShape(s, state, host, 0);
 
@@ -406,7 +408,8 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
 
     const std::uint16_t total = index.totNbrOfEx;
-    if (index.bestPortionAddresses.size() < total) index.bestPortionAddresses.resize(total, noAddress);
+    if (index.bestPortionAddresses.size() < total)
+        index.bestPortionAddresses.resize(total, noAddress);
     if (index.exampleCategories.size() < total) index.exampleCategories.resize(total);
     run.bestPortionIndexes.assign(total, 0);
     run.bestPortionValues.assign(total, lowestSingle);
@@ -423,7 +426,8 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
         if (run.strip.markSoundsBorders)
             run.strip.markSoundsBorders(example, BorderColour::Olive, callPath, begin, end);
         std::string row = print ? bestPartRowStart(example) : std::string();
-        view.setText(Control::Form2_Label52, "Current slice distan- ce from center of a sound [ms]");
+        view.setText(Control::Form2_Label52,
+                     "Current slice distan- ce from center of a sound [ms]");
         std::int32_t m = low;
         while (m <= high) {
             if (state.searchBreakRequested) {
@@ -437,7 +441,8 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
                 state.bordersRedrawRequested = false;
             }
             if (view.showsReadouts()) view.setText(Control::Form2_Edit17, std::to_string(m));
-            const std::int64_t candidate = std::max<std::int64_t>(0, centre + std::int64_t(m) * jump);
+            const std::int64_t candidate =
+                std::max<std::int64_t>(0, centre + std::int64_t(m) * jump);
             if (candidate < begin) {
                 ++m;
                 continue;
@@ -485,7 +490,8 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
             again.TcGender != kept.TcGender || again.TcAge != kept.TcAge)
             host.message("Procedure \"findBestPortions\", program error, cathegory discrepancy!");
     }
-    writeReport(files, reportLine("findBestPortions procedure. Finished at " + fmt::timeStampNow()));
+    writeReport(files,
+                reportLine("findBestPortions procedure. Finished at " + fmt::timeStampNow()));
     flushOutputs(files);
     view.setEnabled(Control::Form2_CheckBox69, true);
     view.setEnabled(Control::Form2_CheckBox70, true);
@@ -613,7 +619,8 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
                             toOut(searchRunRow(row(shape, run.windowsName)));
                         } else if (j == run.meanVpsMaxGaussIndex) {
                             run.windowsName += "StDevBest";
-                            toOut(searchBestRow(row(shape, run.windowsName), BestRowKind::StDevBest));
+                            toOut(
+                                searchBestRow(row(shape, run.windowsName), BestRowKind::StDevBest));
                         } else {
                             run.windowsName += "T0best";
                             toOut(searchBestRow(row(shape, run.windowsName), BestRowKind::T0Best));
@@ -726,8 +733,8 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     s.averagingFramesPerStream[0] = static_cast<std::uint32_t>(frames);
     s.averagingFramesMax = static_cast<std::uint16_t>(frames);
     view.setEnabled(Control::Form2_Edit11, false);
-    if (const auto examples = fieldInteger(s.searchExamplesText); examples && *examples >= 0 &&
-                                                                 *examples <= 65535)
+    if (const auto examples = fieldInteger(s.searchExamplesText);
+        examples && *examples >= 0 && *examples <= 65535)
         s.searchExamplesPerClass = static_cast<std::uint16_t>(*examples);
     writeReport(files, searchTitle());
 
@@ -776,8 +783,8 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
         run.stage = SearchStage::GaussPass;
         setStatus(host, "Windows Search Checks");
         host.processEvents();
-        setStatus(host, "Gauss Windows Search only\r\nUncheck the \"" + std::string(stepwiseCaption) +
-                            "\"\r\nWait...");
+        setStatus(host, "Gauss Windows Search only\r\nUncheck the \"" +
+                            std::string(stepwiseCaption) + "\"\r\nWait...");
         host.processEvents();
         if (!WSperformer(s, state, files, host, run, files.gauss, 1, false, callPath)) break;
 

@@ -147,7 +147,6 @@ struct RangeFieldCheck {
 // The Gauss range: both numbers above 0 and low <= high, corrected automatically after a warning.
 RangeFieldCheck checkGaussRangeText(std::string_view text, std::string_view caption, Host& host);
 // The best part range: low <= high, the two swapped after a warning.
-RangeFieldCheck checkBestPartRangeText(std::string_view text, std::string_view caption,
-                                       Host& host);
+RangeFieldCheck checkBestPartRangeText(std::string_view text, std::string_view caption, Host& host);
 
 } // namespace spectral

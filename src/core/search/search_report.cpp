@@ -13,8 +13,8 @@ constexpr std::string_view crlf = "\r\n";
 
 // The visualization window's shape choice, in shape order.
 constexpr std::array<std::string_view, 8> shapeChoiceCaptions = {
-    "&Hamming",        "&Gauss",           "&Hann",           "&Flat_Top",
-    "&Keiser_Bessel", "&Blackman_Harris", "Blackman_&Nutall", "&Rectangle"};
+    "&Hamming",         "&Gauss",           "&Hann",     "&Flat_Top", "&Keiser_Bessel",
+    "&Blackman_Harris", "Blackman_&Nutall", "&Rectangle"};
 
 std::string withoutFirstAmpersand(std::string text) {
     if (const auto at = text.find('&'); at != std::string::npos) text.erase(at, 1);
@@ -84,9 +84,9 @@ std::string searchTitle() {
 }
 
 std::string gaussClosingLines(std::string_view timeStamp, std::uint32_t analysedFrames) {
-    return line(rule('-', 118)) + line("Finished at " + std::string(timeStamp) + ". There was " +
-                                       std::to_string(analysedFrames) +
-                                       " searched nbr of windows*nbr of examples");
+    return line(rule('-', 118)) +
+           line("Finished at " + std::string(timeStamp) + ". There was " +
+                std::to_string(analysedFrames) + " searched nbr of windows*nbr of examples");
 }
 
 std::string searchSummaryTable(std::uint16_t meanVpsIndex, long double stdDevVpsIndex,
@@ -95,9 +95,10 @@ std::string searchSummaryTable(std::uint16_t meanVpsIndex, long double stdDevVps
     std::string text = rule('-', 118) + "\r\n";
     text += "Item" + std::string(83, ' ') + "mean  standard dev. counter" + "\r\n";
     text += rule('=', 118) + "\r\n";
-    text += "The best standard deviation of the Gauss window for sounds recognition               " +
-            fmt::strInt(meanVpsIndex, 6) + fmt::strReal(stdDevVpsIndex, 14, 3) +
-            fmt::strInt(gaussExamples, 12);
+    text +=
+        "The best standard deviation of the Gauss window for sounds recognition               " +
+        fmt::strInt(meanVpsIndex, 6) + fmt::strReal(stdDevVpsIndex, 14, 3) +
+        fmt::strInt(gaussExamples, 12);
     text += "\r\nThe best standard deviation of the Gauss window for fundamental period "
             "determination " +
             fmt::strInt(meanT0Index, 6) + fmt::strReal(stdDevT0Index, 14, 3) +
@@ -121,12 +122,12 @@ std::string searchFinishLine(std::string_view timeStamp, std::uint32_t analysedF
 
 std::string bestPartNotes(std::uint16_t jumpPoints, bool onlyBestParts) {
     std::string text = line("Explanatory notes:");
-    text += line(quoted("ev. nbr k") +
-                 "          - order number corresponding to number of beginnings/centers/ends list");
-    text += line(quoted("search idx") +
-                 "         - number of deviations from center of realisatios; one " +
-                 quoted("deviation") + " is equal to " + std::to_string(jumpPoints) +
-                 " wave samples");
+    text +=
+        line(quoted("ev. nbr k") +
+             "          - order number corresponding to number of beginnings/centers/ends list");
+    text += line(
+        quoted("search idx") + "         - number of deviations from center of realisatios; one " +
+        quoted("deviation") + " is equal to " + std::to_string(jumpPoints) + " wave samples");
     if (!onlyBestParts) {
         text += line(quoted("centr idx m") + "        - deviated addresse - begining of a portion");
         text += line(quoted("period T0") +
@@ -137,7 +138,8 @@ std::string bestPartNotes(std::uint16_t jumpPoints, bool onlyBestParts) {
                  "      - preserved addresse of a portion, where cepstrum reached the highest "
                  "value.");
     if (!onlyBestParts)
-        text += line(quoted("cepstr in T0 value") + " - a value reached by cepstrum in the T0 point");
+        text +=
+            line(quoted("cepstr in T0 value") + " - a value reached by cepstrum in the T0 point");
     text += line(quoted("best cepstr. value") +
                  " - a value reached by cepstrum in the best part of a sound being searched");
     return text;
@@ -304,7 +306,8 @@ std::string finalResultsColumnHead() {
     std::string text;
     for (int l = 0; l < 3; ++l) {
         std::string row;
-        for (const Cell& cell : cells) row += fmt::rightAlign(cell.lines[l], cell.width) + std::string(cell.after);
+        for (const Cell& cell : cells)
+            row += fmt::rightAlign(cell.lines[l], cell.width) + std::string(cell.after);
         text += line(row);
     }
     return text;
@@ -317,9 +320,10 @@ std::string searchRunRow(const SearchRow& r) {
 }
 
 std::string searchBestRow(const SearchRow& r, BestRowKind kind) {
-    const std::string last = kind == BestRowKind::StDevBest
-                                 ? fmt::strInt(r.vpsMaxGaussIndex, 10) + " " + fmt::rightAlign("- ", 8)
-                                 : fmt::rightAlign("-", 10) + " " + fmt::strInt(r.t0MaxGaussIndex, 8);
+    const std::string last =
+        kind == BestRowKind::StDevBest
+            ? fmt::strInt(r.vpsMaxGaussIndex, 10) + " " + fmt::rightAlign("- ", 8)
+            : fmt::rightAlign("-", 10) + " " + fmt::strInt(r.t0MaxGaussIndex, 8);
     return line(rowStart(r, 4) + fmt::strReal(r.gaussDeviation, 6, 3) + " " +
                 fmt::strInt(r.t0MaxGaussIndex, 5) + rowMeasures(r) + " " + last);
 }

@@ -18,7 +18,6 @@
 
 namespace spectral {
 
-class RunView;
 
 // The name of a window shape in the search tables: the first 15 characters of its caption in
 // the visualization window's shape choice, with the first '&' then removed (so the two Blackman
@@ -28,8 +27,8 @@ std::string searchShapeName(int shape);
 std::string searchShapeCaption(int shape);
 
 // --- driver --------------------------------------------------------------------------------
-std::string searchBanner();        // the "windowsSearch" rule line
-std::string searchTitle();         // "Results of searching for the best weighting window"
+std::string searchBanner(); // the "windowsSearch" rule line
+std::string searchTitle();  // "Results of searching for the best weighting window"
 // After the first pass, into the Gauss file.
 std::string gaussClosingLines(std::string_view timeStamp, std::uint32_t analysedFrames);
 // After the first pass, into the report: means and spreads of the two best-index series.
