@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace spectral {
 
@@ -76,6 +77,23 @@ std::string progressBar(double fraction) {
            std::to_string(static_cast<int>(fraction * 100)) + "%";
 }
 
+// The inputs exist and every output can be written (and may be, without --force).
+std::optional<std::string> checkFiles(const BatchOptions& options, const fs::path& wave,
+                                      const fs::path& cath, const std::vector<fs::path>& outputs) {
+    std::error_code error;
+    if (!fs::is_regular_file(wave, error)) return "no such WAV file";
+    if (!fs::is_regular_file(cath, error))
+        return "no category file " + cath.string() + " (give one with --cath)";
+    for (const fs::path& out : outputs) {
+        const fs::path dir = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+        if (!fs::is_directory(dir, error)) return "no output directory " + dir.string();
+        if (!directoryWritable(dir)) return "cannot write into " + dir.string();
+        if (fs::exists(out, error) && !options.force)
+            return out.string() + " exists (use --force to overwrite)";
+    }
+    return std::nullopt;
+}
+
 std::string formatDuration(double seconds) {
     const long s = static_cast<long>(seconds + 0.5);
     char text[32];
@@ -95,18 +113,11 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
         result.error = wave.string() + ": " + why;
         return result;
     };
-    if (!fs::is_regular_file(wave, error)) return fail("no such WAV file");
-    if (!fs::is_regular_file(cath, error))
-        return fail("no category file " + cath.string() + " (give one with --cath)");
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!fs::is_directory(dir, error)) return fail("no output directory " + dir.string());
-    if (!directoryWritable(dir)) return fail("cannot write into " + dir.string());
-    if (fs::exists(target, error) && !options.force)
-        return fail("results file " + target.string() + " exists (use --force to overwrite)");
     const std::optional<fs::path> report =
         options.report ? std::optional(reportPathFor(options, wave)) : std::nullopt;
-    if (report && fs::exists(*report, error) && !options.force)
-        return fail("report " + report->string() + " exists (use --force to overwrite)");
+    std::vector<fs::path> outputs{target};
+    if (report) outputs.push_back(*report);
+    if (auto problem = checkFiles(options, wave, cath, outputs)) return fail(*problem);
 
     const fs::path temporary = temporaryNameFor(target);
     AnalysisSettings settings = batchSettings(options);
@@ -228,16 +239,8 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
         result.error = wave.string() + ": " + why;
         return result;
     };
-    if (!fs::is_regular_file(wave, error)) return fail("no such WAV file");
-    if (!fs::is_regular_file(cath, error))
-        return fail("no category file " + cath.string() + " (give one with --cath)");
-    for (const fs::path& out : {target, report, gauss}) {
-        const fs::path dir = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-        if (!fs::is_directory(dir, error)) return fail("no output directory " + dir.string());
-        if (!directoryWritable(dir)) return fail("cannot write into " + dir.string());
-        if (fs::exists(out, error) && !options.force)
-            return fail(out.string() + " exists (use --force to overwrite)");
-    }
+    if (auto problem = checkFiles(options, wave, cath, {target, report, gauss}))
+        return fail(*problem);
 
     const fs::path temporary = temporaryNameFor(target);
     AnalysisSettings settings = batchSettings(options);
