@@ -83,6 +83,11 @@ void setWindowWidth(AnalysisSettings& s, RunState& state, Host& host, std::strin
     RunView& view = host.view();
     s.spectrumRange = s.spectrumRangeDefault = 80;
     view.setText(Control::Form2_Button19, "Reset 80");
+    if (view.enabled(Control::Form1_Edit24)) {
+        // The start window's averaging edit, when it holds a usable count.
+        const auto frames = parseInteger(view.text(Control::Form1_Edit24));
+        if (frames && *frames >= 1 && *frames <= 255) s.averagingFrames = static_cast<int>(*frames);
+    }
 
     const auto entry = parseInteger(text);
     const auto width = entry ? nearestPowerOfTwo(*entry) : std::nullopt;
