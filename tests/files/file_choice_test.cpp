@@ -130,6 +130,19 @@ TEST(FileChoice, FalseInputFileCanBeRetried) {
     EXPECT_FALSE(c.files.results.isOpen());
 }
 
+TEST(FileChoice, DefaultPathsLiveUnderTheHomeDirectory) {
+    RunState state;
+    applyDefaultPaths(state, "/home/u");
+    EXPECT_EQ(state.wavePath, fs::path("/home/u/apl/annotation/AnnotationResults/*.wav"));
+    EXPECT_EQ(state.cathPath, fs::path("/home/u/apl/annotation/AnnotationResults/*.cath"));
+    EXPECT_EQ(state.resultsPath,
+              fs::path("/home/u/apl/spectrum/SpectrResults/signal_spectra_and_cepstra.spc"));
+    EXPECT_EQ(state.reportPath,
+              fs::path("/home/u/apl/spectrum/SpectrResults/signal_spectra_and_cepstra_report.txt"));
+    EXPECT_EQ(state.gaussPath, fs::path("/home/u/apl/spectrum/SpectrResults/"
+                                        "signal_spectra_and_cepstra_GaussSearchResults.txt"));
+}
+
 TEST(FileChoice, SplitPathAndFileInfo) {
     EXPECT_EQ(splitPath("/res/old.spc"), (std::pair<std::string, std::string>{"/res", "old"}));
     EXPECT_EQ(fileInfo("/no/such/file"), (std::pair<std::string, std::string>{"not found", "?"}));
