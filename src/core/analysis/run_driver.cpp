@@ -63,9 +63,8 @@ void prepareRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& hos
     state.slide.clear();
 }
 
-void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                    std::string callPath) {
-    callPath += ">spectrAnalyser";
+bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                    bool windowsSearchActive) {
     RunView& view = host.view();
     view.event(ViewEvent::PrepareRun);
     state.windowsSearchRunning = false;
@@ -73,7 +72,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     filtersShape(s, state, host);
 
     WaveHeader header;
-    prepareInputData(s, state, files, host, header);
+    prepareInputData(s, state, files, host, header, windowsSearchActive);
     view.event(ViewEvent::ShowStartWindow);
 
     s.samplingRate = header.sampleRate;
@@ -99,7 +98,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
                      " ms at " + fmt::fixed(s.samplingRate, 7, 1) +
                      " Hz). Set a jump of at least one sample and start the analysis again.");
         closeOutputs(state, files);
-        return;
+        return false;
     }
 
     setWindowWidth(s, state, host,
@@ -108,14 +107,14 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     if (auto problem = resultsHeaderProblem(s, state)) {
         host.message(*problem);
         closeOutputs(state, files);
-        return;
+        return false;
     }
 
     files.categories.open(state.cathPath);
     if (!allocateSignal(host, state, header, s.windowWidth)) {
         closeOutputs(state, files);
         files.categories.close();
-        return;
+        return false;
     }
     // Every slot's table: the multi-mean slots as well as slot 0.
     state.historyCount.resize(s.streamSlotCount + 1u, 0);
@@ -133,6 +132,14 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     s.shownPoints = s.showHalfPoints ? s.halfWidth : s.windowWidth;
     WhatToSave(s, state, files, host, true);
     view.event(ViewEvent::RedrawFrames);
+    return true;
+}
+
+void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                    std::string callPath) {
+    callPath += ">spectrAnalyser";
+    RunView& view = host.view();
+    if (!prepareRunData(s, state, files, host, false)) return;
 
     for (;;) {
         prepareRun(s, state, files, host);

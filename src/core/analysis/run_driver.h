@@ -14,6 +14,12 @@ struct RunFiles;
 void spectrAnalyser(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                     std::string callPath);
 
+// Everything before the first pass: the files chosen and opened (the Gauss search file too when
+// the windows search is active), the header applied, the samples loaded, the results header
+// written. False when the run was refused (a message said why; the outputs are closed).
+bool prepareRunData(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+                    bool windowsSearchActive);
+
 // The per-pass initialisation.
 void prepareRun(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host);
 

@@ -1,11 +1,7 @@
 #include "batch/batch_run.h"
 
 #include "analysis/run_driver.h"
-#include "analysis/wave_file.h"
 #include "batch/batch_host.h"
-#include "files/file_choice.h"
-#include "files/report.h"
-#include "files/results_file.h"
 #include "files/run_files.h"
 #include "host.h"
 #include "search/best_portion_search.h"
@@ -94,6 +90,20 @@ std::optional<std::string> checkFiles(const BatchOptions& options, const fs::pat
     return std::nullopt;
 }
 
+// Runs a headless pass or search; the failure line when it ended abnormally.
+template <typename Body> std::optional<std::string> guarded(const BatchHost& host, Body&& body) {
+    try {
+        body();
+    } catch (const ProgramHalt&) {
+        return lastMessageOr(host, "the analysis was halted");
+    } catch (const BatchInterrupted&) {
+        return "interrupted";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
 std::string formatDuration(double seconds) {
     const long s = static_cast<long>(seconds + 0.5);
     char text[32];
@@ -134,17 +144,9 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
         fs::remove(temporary, error);
         if (report) fs::remove(*report, error);
     };
-    try {
-        spectrAnalyser(settings, state, files, host, "");
-    } catch (const ProgramHalt&) {
+    if (auto problem = guarded(host, [&] { spectrAnalyser(settings, state, files, host, ""); })) {
         discard();
-        return fail(lastMessageOr(host, "the analysis was halted"));
-    } catch (const BatchInterrupted&) {
-        discard();
-        return fail("interrupted");
-    } catch (const std::exception& e) {
-        discard();
-        return fail(e.what());
+        return fail(*problem);
     }
     if (!state.runFinished || !fs::exists(temporary, error)) {
         discard();
@@ -264,33 +266,13 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
         fs::remove(report, error);
         fs::remove(gauss, error);
     };
-    try {
-        WaveHeader header;
-        prepareInputData(settings, state, files, host, header, true);
-        settings.samplingRate = header.sampleRate;
-        if (header.sampleRate > 65535) {
-            discard();
-            return fail("sample rate " + std::to_string(header.sampleRate) + " above 65535 Hz");
+    bool started = true;
+    auto problem = guarded(host, [&] {
+        if (!prepareRunData(settings, state, files, host, true) || !files.results.isOpen() ||
+            !files.report.isOpen() || !files.gauss.isOpen()) {
+            started = false; // the search would refuse itself without its three files
+            return;
         }
-        setJumpFromRate(settings, host, settings.samplingRate);
-        if (settings.jumpPoints == 0) {
-            discard();
-            return fail("the jump is 0 samples");
-        }
-        setWindowWidth(settings, state, host, options.width);
-        if (!files.results.isOpen() || !files.report.isOpen() || !files.gauss.isOpen()) {
-            discard();
-            return fail(lastMessageOr(host, "the output files could not be created"));
-        }
-        files.categories.open(state.cathPath);
-        if (!allocateSignal(host, state, header, settings.windowWidth)) {
-            discard();
-            return fail(lastMessageOr(host, "no memory for the signal"));
-        }
-        state.historyCount.resize(settings.streamSlotCount + 1u, 0);
-        loadSignalSamples(host, state, state.wavePath, header);
-        writeReadingFinished(files.report);
-        WhatToSave(settings, state, files, host, true);
         prepareRun(settings, state, files, host);
         // What the search button does before it starts the search.
         state.weightsDirty = true;
@@ -301,15 +283,11 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
         files.report.close();
         files.gauss.close();
         files.categories.close();
-    } catch (const ProgramHalt&) {
+    });
+    if (!problem && !started) problem = lastMessageOr(host, "the search could not start");
+    if (problem) {
         discard();
-        return fail(lastMessageOr(host, "the analysis was halted"));
-    } catch (const BatchInterrupted&) {
-        discard();
-        return fail("interrupted");
-    } catch (const std::exception& e) {
-        discard();
-        return fail(e.what());
+        return fail(*problem);
     }
     if (progress) *progress << "\r\033[K" << std::flush;
     if (run.stage != SearchStage::Finished || run.broken) {
