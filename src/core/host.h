@@ -29,6 +29,18 @@ public:
     explicit ProgramHalt(const std::string& why) : std::runtime_error(why) {}
 };
 
+// The answer that ends a question soonest: what a host without an operator gives.
+inline Answer quickestAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    default:
+        return Answer::Abort;
+    }
+}
+
 class Host {
 public:
     virtual ~Host() = default;

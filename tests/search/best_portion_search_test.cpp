@@ -12,6 +12,8 @@
 #include "support/scripted_host.h"
 #include "vowel_synth.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,9 @@
 namespace spectral {
 namespace {
 
+using spectral::testing::crlfLines;
+using spectral::testing::readBytes;
+
 namespace fs = std::filesystem;
 using testing::ScriptedHost;
 
@@ -34,21 +39,6 @@ constexpr int rate = 16000;
 constexpr std::uint32_t jump = 160; // 10 ms
 constexpr const char* brokenMessage = " Widows searching broken on demand; click once more the "
                                       "command \"Search Windows\" to do it again from scratch";
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Splits on CR LF; a text ending in CR LF gives no empty last entry.
-std::vector<std::string> crlfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-        lines.push_back(text.substr(start, at - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);

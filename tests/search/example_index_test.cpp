@@ -5,6 +5,8 @@
 #include "support/analysis_rig.h"
 #include "vowel_synth.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,9 @@
 
 namespace spectral {
 namespace {
+
+using spectral::testing::crlfLines;
+using spectral::testing::readBytes;
 
 using testing::AnalysisRig;
 namespace fs = std::filesystem;
@@ -38,21 +43,6 @@ fixtures::VowelSegment vowel(char phon, char person, double seconds = 0.02) {
 fixtures::Recording record(const std::vector<fixtures::VowelSegment>& vowels,
                            double silence = 0.005) {
     return fixtures::synthesize(vowels, silence, static_cast<int>(rate), 7u);
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Splits on CR LF; a text ending in CR LF gives no empty last entry.
-std::vector<std::string> crlfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-        lines.push_back(text.substr(start, at - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& prefix) {

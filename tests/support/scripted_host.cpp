@@ -70,14 +70,7 @@ Answer ScriptedHost::ask(std::string_view text, Buttons buttons, bool, std::stri
     auto step = take(Prompt::Ask, text);
     if (step) return step->answer;
     // Unscripted: the answer that ends things soonest, so a failing test does not loop.
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    default:
-        return Answer::Abort;
-    }
+    return quickestAnswer(buttons);
 }
 
 std::optional<std::string> ScriptedHost::inputBox(std::string_view title, std::string_view prompt,

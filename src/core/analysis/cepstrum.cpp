@@ -2,7 +2,7 @@
 
 #include "analysis/f0.h"
 #include "analysis/fft.h"
-#include "analysis/spectrum.h"
+#include "analysis/power_and_phase.h"
 #include "format.h"
 #include "host.h"
 #include "run_view.h"

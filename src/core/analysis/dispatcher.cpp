@@ -3,7 +3,7 @@
 #include "analysis/averaging.h"
 #include "analysis/cepstrum.h"
 #include "analysis/mel.h"
-#include "analysis/spectrum.h"
+#include "analysis/power_and_phase.h"
 #include "analysis/weighting_windows.h"
 #include "files/run_files.h"
 #include "files/streams.h"

@@ -1,7 +1,7 @@
 #include "analysis/mel.h"
 
 #include "analysis/fft.h"
-#include "analysis/spectrum.h"
+#include "analysis/power_and_phase.h"
 #include "host.h"
 #include "run_view.h"
 

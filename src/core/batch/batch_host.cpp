@@ -18,14 +18,7 @@ void BatchHost::message(std::string_view text) {
 Answer BatchHost::ask(std::string_view text, Buttons buttons, bool, std::string_view) {
     // The only question worth a yes: overwriting the results file the batch itself named.
     if (text.find("exists, overwrite it?") != std::string_view::npos) return Answer::Yes;
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    default:
-        return Answer::Abort;
-    }
+    return quickestAnswer(buttons);
 }
 
 std::optional<std::string> BatchHost::openDialog(const FileDialog& dialog) {

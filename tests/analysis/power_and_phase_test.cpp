@@ -1,6 +1,6 @@
 #include "analysis/band_filters.h"
 #include "analysis/cepstrum.h"
-#include "analysis/spectrum.h"
+#include "analysis/power_and_phase.h"
 #include "support/analysis_rig.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "analysis/spectrum.h"
+#include "analysis/power_and_phase.h"
 
 #include "analysis/fft.h"
 #include "format.h"
