@@ -102,10 +102,7 @@ bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         return false;
     }
 
-    setWindowWidth(s, state, host,
-                   view.text(Control::StartWindowWidthEdit).empty()
-                       ? std::to_string(s.windowWidth)
-                       : view.text(Control::StartWindowWidthEdit));
+    setWindowWidth(s, state, host, entryText(s.typed.windowWidth, s.windowWidth));
     if (auto problem = resultsHeaderProblem(s, state)) {
         host.message(*problem);
         closeOutputs(state, files);

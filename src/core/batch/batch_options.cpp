@@ -267,6 +267,7 @@ AnalysisSettings batchSettings(const BatchOptions& o) {
     s.showGraphs = false;
     s.stepwise = false;
     s.showHalfPoints = true;
+    s.typed.windowWidth = o.width; // rounded to a power of 2 when the run starts
     s.windowShape = o.window;
     s.gaussDeviationPoints = o.gaussDev;
     s.gaussRatioDivisor = o.gaussRatio;
