@@ -1,0 +1,318 @@
+#include "labels/category_labels.h"
+
+#include "analysis/wave_file.h"
+#include "host.h"
+#include "run_view.h"
+#include "text_encoding.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace spectral {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The single byte a one-character label stands for, when ISO-8859-1 holds it.
+std::optional<std::uint8_t> ownCode(std::string_view label) {
+    if (label.empty()) return std::nullopt;
+    const std::string latin1 = toLatin1(label);
+    if (latin1.size() != 1) return std::nullopt;
+    if (latin1 == "?" && label != "?") return std::nullopt; // not in ISO-8859-1
+    return static_cast<std::uint8_t>(latin1[0]);
+}
+
+std::string inQuotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+const LabelTier& chooseTier(const std::vector<LabelTier>& tiers,
+                            const std::optional<std::string>& wanted, std::string_view role) {
+    const bool oneUnnamed = tiers.size() == 1 && tiers[0].name.empty();
+    if (oneUnnamed) {
+        if (wanted)
+            throw LabelError("a " + std::string(role) + " tier (" + inQuotes(*wanted) +
+                             ") can be chosen in a TextGrid only; this file has one tier");
+        return tiers[0];
+    }
+    const LabelTier* chosen = nullptr;
+    if (!wanted) {
+        for (const LabelTier& tier : tiers)
+            if (!tier.isPoints) {
+                chosen = &tier;
+                break;
+            }
+        if (!chosen) throw LabelError("the TextGrid has no interval tier");
+        return *chosen;
+    }
+    for (const LabelTier& tier : tiers)
+        if (tier.name == *wanted) {
+            chosen = &tier;
+            break;
+        }
+    if (!chosen) {
+        std::size_t number = 0;
+        const auto [end, error] =
+            std::from_chars(wanted->data(), wanted->data() + wanted->size(), number);
+        if (error == std::errc{} && end == wanted->data() + wanted->size() && number >= 1 &&
+            number <= tiers.size())
+            chosen = &tiers[number - 1];
+    }
+    if (!chosen) {
+        std::string names;
+        for (const LabelTier& tier : tiers) names += (names.empty() ? "" : ", ") + inQuotes(tier.name);
+        throw LabelError("no tier " + inQuotes(*wanted) + " (the " + std::string(role) +
+                         " tier); the TextGrid has " + (names.empty() ? "no tiers" : names));
+    }
+    if (chosen->isPoints)
+        throw LabelError("tier " + inQuotes(chosen->name) + " is a point tier; the " +
+                         std::string(role) + " labels need an interval tier");
+    return *chosen;
+}
+
+std::string seconds(std::int64_t samples, std::uint32_t rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", double(samples) / rate);
+    return text;
+}
+
+// The intervals of a tier in time order, checked against each other and the recording.
+std::vector<const LabelInterval*> orderedIntervals(const LabelTier& tier, std::int64_t sampleCount,
+                                                   std::uint32_t rate) {
+    std::vector<const LabelInterval*> order;
+    for (const LabelInterval& interval : tier.intervals) {
+        if (interval.end < interval.begin)
+            throw LabelError("interval " + inQuotes(interval.label) + " (" + interval.where +
+                             ") ends before it starts");
+        if (interval.end > sampleCount)
+            throw LabelError("interval " + inQuotes(interval.label) + " (" + interval.where +
+                             ") ends after the recording, which has " +
+                             std::to_string(sampleCount) + " samples (" +
+                             seconds(sampleCount, rate) + " s)");
+        if (interval.end > interval.begin) order.push_back(&interval);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto* a, const auto* b) { return a->begin < b->begin; });
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (order[i]->begin < order[i - 1]->end)
+            throw LabelError("overlapping intervals " + inQuotes(order[i - 1]->label) + " (" +
+                             order[i - 1]->where + ") and " + inQuotes(order[i]->label) + " (" +
+                             order[i]->where + ")");
+    return order;
+}
+
+// Labels without a code of one category, in order of first appearance, with their counts.
+struct Unmapped {
+    std::string category;
+    std::vector<std::pair<std::string, int>> labels;
+
+    void add(const std::string& label) {
+        for (auto& [text, count] : labels)
+            if (text == label) {
+                ++count;
+                return;
+            }
+        labels.emplace_back(label, 1);
+    }
+    std::string describe() const {
+        std::string text = "the " + category + " labels ";
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            text += (i ? ", " : "") + inQuotes(labels[i].first) + " (" +
+                    std::to_string(labels[i].second) +
+                    (labels[i].second == 1 ? " interval)" : " intervals)");
+        return text;
+    }
+};
+
+std::optional<std::uint8_t> codeOf(const std::string& label, const CodeMap& map, bool numeric) {
+    if (const auto entry = map.find(label); entry != map.end()) return entry->second;
+    if (!numeric) return ownCode(label);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(label.data(), label.data() + label.size(), value);
+    if (error != std::errc{} || end != label.data() + label.size() || value > 255)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(value);
+}
+
+// One tier's codes over the records, written into the field `field` picks out.
+template <typename Field>
+void paint(const std::vector<const LabelInterval*>& intervals, const CodeMap& map, bool numeric,
+           Unmapped& unmapped, std::vector<TCath>& records, Field field) {
+    for (const LabelInterval* interval : intervals) {
+        if (interval->label.empty()) continue;
+        const auto code = codeOf(interval->label, map, numeric);
+        if (!code) {
+            unmapped.add(interval->label);
+            continue;
+        }
+        for (std::int64_t k = interval->begin; k < interval->end; ++k)
+            field(records[std::size_t(k)]) = static_cast<char>(*code);
+    }
+}
+
+// A host for reading a WAV header outside a run: it keeps the last message.
+class HeaderHost final : public Host {
+public:
+    void message(std::string_view text) override { last = std::string(text); }
+    Answer ask(std::string_view, Buttons buttons, bool, std::string_view) override {
+        return quickestAnswer(buttons);
+    }
+    std::optional<std::string> inputBox(std::string_view, std::string_view,
+                                        std::string_view) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> openDialog(const FileDialog&) override { return std::nullopt; }
+    std::optional<std::string> saveDialog(const FileDialog&) override { return std::nullopt; }
+    void processEvents() override {}
+    void beep() override {}
+    RunView& view() override { return view_; }
+
+    std::string last;
+
+private:
+    RunView view_;
+};
+
+} // namespace
+
+std::optional<std::uint8_t> parseCode(std::string_view text) {
+    if (text.size() == 4 && text.starts_with("\\x")) {
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(text.data() + 2, text.data() + 4, value, 16);
+        if (error == std::errc{} && end == text.data() + 4) return static_cast<std::uint8_t>(value);
+        return std::nullopt;
+    }
+    return ownCode(text);
+}
+
+CodeMap readCodeMap(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LabelError(file.string() + ": the code map cannot be read");
+    const std::string text = decodeText(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    CodeMap map;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const std::string where = file.string() + " line " + std::to_string(number);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        const std::size_t blank = line.find_last_of(" \t");
+        if (blank == std::string::npos || blank < start)
+            throw LabelError(where + ": expected \"LABEL CODE\", found " + inQuotes(line));
+        std::string label = line.substr(start, blank - start);
+        label.erase(label.find_last_not_of(" \t") + 1);
+        const std::string codeText = line.substr(blank + 1);
+        const auto code = parseCode(codeText);
+        if (!code)
+            throw LabelError(where + ": the code " + inQuotes(codeText) +
+                             " is not one character of ISO-8859-1 or \\xNN");
+        const auto [entry, added] = map.emplace(label, *code);
+        if (!added && entry->second != *code)
+            throw LabelError(where + ": " + inQuotes(label) + " has a second, different code");
+    }
+    return map;
+}
+
+std::vector<TCath> buildCategoryRecords(const std::vector<LabelTier>& tiers,
+                                        const CathRecipe& recipe, std::int64_t sampleCount,
+                                        std::uint32_t rate) {
+    const LabelTier& phonTier = chooseTier(tiers, recipe.phonTier, "phon");
+    const auto phon = orderedIntervals(phonTier, sampleCount, rate);
+    struct Category {
+        const CategorySource& source;
+        const char* name;
+        std::vector<const LabelInterval*> intervals;
+    };
+    std::vector<Category> categories;
+    for (auto [source, name] : {std::pair{&recipe.person, "person"},
+                                std::pair{&recipe.gender, "gender"}, std::pair{&recipe.age, "age"}})
+        if (source->tier)
+            categories.push_back(
+                {*source, name,
+                 orderedIntervals(chooseTier(tiers, source->tier, name), sampleCount, rate)});
+
+    TCath blank;
+    blank.TcPhon = static_cast<char>(recipe.unlabelled);
+    blank.TcPerson = static_cast<char>(recipe.person.constant);
+    blank.TcGender = static_cast<char>(recipe.gender.constant);
+    blank.TcAge = recipe.age.constant;
+    std::vector<TCath> records(static_cast<std::size_t>(sampleCount), blank);
+
+    std::vector<Unmapped> unmapped{{"phon", {}}};
+    paint(phon, recipe.phonMap, false, unmapped.back(), records,
+          [](TCath& r) -> char& { return r.TcPhon; });
+    for (const Category& c : categories) {
+        unmapped.push_back({c.name, {}});
+        const std::string_view name = c.name;
+        paint(c.intervals, c.source.map, c.source.numeric, unmapped.back(), records,
+              [name](TCath& r) -> char& {
+                  return name == "person"   ? r.TcPerson
+                         : name == "gender" ? r.TcGender
+                                            : reinterpret_cast<char&>(r.TcAge);
+              });
+    }
+    std::string missing;
+    for (const Unmapped& u : unmapped)
+        if (!u.labels.empty()) missing += (missing.empty() ? "" : "; ") + u.describe();
+    if (!missing.empty())
+        throw LabelError("no code for " + missing +
+                         " (a code is one character; give longer labels one in a code map)");
+    return records;
+}
+
+WaveSize readWaveSize(const fs::path& wave) {
+    HeaderHost host;
+    WaveHeader header;
+    if (!readWaveHead(host, wave, header)) throw LabelError(host.last);
+    if (header.formatTag != 1 || header.channels != 1 || header.bitsPerSample != 16)
+        throw LabelError(wave.string() + ": not 16-bit mono PCM (" +
+                         std::to_string(header.channels) + " channel(s) of " +
+                         std::to_string(header.bitsPerSample) + " bits, format " +
+                         std::to_string(header.formatTag) + "), which the analysis reads");
+    return {header.sampleRate, static_cast<std::int64_t>(header.dataAvailable / 2)};
+}
+
+void writeCategoryFile(const fs::path& target, const std::vector<TCath>& records) {
+    std::random_device device;
+    std::ostringstream name;
+    name << target.filename().string() << ".partial-" << std::hex << device() << getpid();
+    const fs::path temporary = target.parent_path() / name.str();
+    std::error_code error;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) {
+            std::vector<char> bytes(records.size() * 4);
+            for (std::size_t k = 0; k < records.size(); ++k) {
+                bytes[4 * k] = records[k].TcPhon;
+                bytes[4 * k + 1] = records[k].TcPerson;
+                bytes[4 * k + 2] = records[k].TcGender;
+                bytes[4 * k + 3] = static_cast<char>(records[k].TcAge);
+            }
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+        }
+        if (!out) {
+            fs::remove(temporary, error);
+            throw LabelError(target.string() + ": cannot be written");
+        }
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw LabelError(target.string() + ": cannot be written (" + error.message() + ")");
+    }
+}
+
+} // namespace spectral
