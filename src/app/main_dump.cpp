@@ -1,5 +1,6 @@
 // spc-dump: shows the header of a results file, or writes its data records as CSV.
 #include "files/results_reader.h"
+#include "labels/textgrid_export.h"
 
 #include <charconv>
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace {
 using namespace spectral;
 
 constexpr std::string_view usage =
-    "usage: spc-dump FILE [--csv] [--stream ID[,ID...]] [--help]\n"
+    "usage: spc-dump FILE [--csv] [--stream ID[,ID...]] [--textgrid [--jump N]] [--help]\n"
     "\n"
     "Without --csv: a summary of the results file's header (window width, streams, record size,\n"
     "sampling rate, jump, window shape, category names and codes met, averaging counts, the\n"
@@ -27,11 +28,18 @@ constexpr std::string_view usage =
     "           stream 0 unpacked as signal[0]..signal[W-1]). Category codes print as their\n"
     "           character when it is printable ASCII other than , \" and \\, else as \\xNN.\n"
     "--stream   only these streams: ids 0..11 (11 = every multi-mean sub-stream) or tags\n"
-    "           signal, PS, aPS, sPS, cPS, vPS, msPS, PC, cPC, vPC, mPC, mm11..mm30.\n";
+    "           signal, PS, aPS, sPS, cPS, vPS, msPS, PC, cPC, vPC, mPC, mm11..mm30.\n"
+    "--textgrid a Praat TextGrid on stdout, to open beside the recording: an interval tier of the\n"
+    "           phon codes (one interval per run of equal codes, boundaries halfway between the\n"
+    "           centres of the portions on either side) and a point tier \"F0\" (a point at\n"
+    "           each portion's centre, ((slice-1) x jump + W/2) / rate, with F0 > 0).\n"
+    "--jump N   the jump in samples, for files whose header could not record it (above 255).\n";
 
 struct Options {
     std::string file;
     bool csv = false;
+    bool textGrid = false;
+    std::optional<std::uint32_t> jump;
     std::vector<std::string> streams;
 };
 
@@ -58,6 +66,15 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") return std::nullopt;
         if (arg == "--csv") {
             options.csv = true;
+        } else if (arg == "--textgrid") {
+            options.textGrid = true;
+        } else if (arg == "--jump") {
+            std::uint32_t jump = 0;
+            const std::string_view text = i + 1 < argc ? argv[++i] : "";
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jump);
+            if (error != std::errc{} || end != text.data() + text.size() || jump == 0)
+                throw UsageError{"--jump needs a number of samples above 0"};
+            options.jump = jump;
         } else if (arg == "--stream" || arg.starts_with("--stream=")) {
             std::string_view list;
             if (arg == "--stream") {
@@ -81,6 +98,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         }
     }
     if (options.file.empty()) throw UsageError{"no results file given"};
+    if (options.csv && options.textGrid) throw UsageError{"--csv and --textgrid exclude each other"};
+    if (options.jump && !options.textGrid) throw UsageError{"--jump goes with --textgrid"};
     return options;
 }
 
@@ -217,7 +236,9 @@ int main(int argc, char** argv) {
         }
         ResultsReader reader(options->file);
         const auto streams = chooseStreams(reader.header(), options->streams);
-        if (options->csv)
+        if (options->textGrid)
+            std::cout << resultsTextGrid(reader, options->jump);
+        else if (options->csv)
             printCsv(reader, streams);
         else
             printSummary(reader);
