@@ -272,6 +272,8 @@ std::vector<TCath> buildCategoryRecords(const std::vector<LabelTier>& tiers,
 }
 
 WaveSize readWaveSize(const fs::path& wave) {
+    std::error_code error;
+    if (!fs::is_regular_file(wave, error)) throw LabelError(wave.string() + ": no such WAV file");
     HeaderHost host;
     WaveHeader header;
     if (!readWaveHead(host, wave, header)) throw LabelError(host.last);
