@@ -98,7 +98,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         }
     }
     if (options.file.empty()) throw UsageError{"no results file given"};
-    if (options.csv && options.textGrid) throw UsageError{"--csv and --textgrid exclude each other"};
+    if (options.csv && options.textGrid)
+        throw UsageError{"--csv and --textgrid exclude each other"};
     if (options.jump && !options.textGrid) throw UsageError{"--jump goes with --textgrid"};
     return options;
 }

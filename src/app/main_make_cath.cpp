@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace spectral;
 
-constexpr std::string_view usage = R"(Usage: make-cath [options] FILE.wav [LABELS] [FILE.wav [LABELS] ...]
+constexpr std::string_view usage =
+    R"(Usage: make-cath [options] FILE.wav [LABELS] [FILE.wav [LABELS] ...]
 
 Writes the category file of each WAV (one 4-byte record per sample: phon, person, gender, age)
 from its labels: a Praat TextGrid (long or short text format, UTF-8 or UTF-16), an HTK label
@@ -80,8 +81,7 @@ bool isWave(const fs::path& file) {
 std::uint8_t codeOption(std::string_view option, const std::string& text) {
     const auto code = parseCode(text);
     if (!code)
-        throw UsageError{std::string(option) + ": \"" + text +
-                         "\" is not one character or \\xNN"};
+        throw UsageError{std::string(option) + ": \"" + text + "\" is not one character or \\xNN"};
     return *code;
 }
 
@@ -101,6 +101,9 @@ Options parseArguments(int argc, char** argv) {
             if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
             return argv[++i];
         };
+        auto category = [&](const std::string& option) -> CategorySource& {
+            return option.starts_with("--person") ? o.recipe.person : o.recipe.gender;
+        };
         if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--format") {
@@ -114,22 +117,17 @@ Options parseArguments(int argc, char** argv) {
             o.recipe.phonMap = mapOption(value());
         } else if (arg == "--unlabelled") {
             o.recipe.unlabelled = codeOption(arg, value());
-        } else if (arg == "--person") {
-            o.recipe.person.constant = codeOption(arg, value());
-        } else if (arg == "--person-tier") {
-            o.recipe.person.tier = value();
-        } else if (arg == "--person-map") {
-            o.recipe.person.map = mapOption(value());
-        } else if (arg == "--gender") {
-            o.recipe.gender.constant = codeOption(arg, value());
-        } else if (arg == "--gender-tier") {
-            o.recipe.gender.tier = value();
-        } else if (arg == "--gender-map") {
-            o.recipe.gender.map = mapOption(value());
+        } else if (arg == "--person" || arg == "--gender") {
+            category(arg).constant = codeOption(arg, value());
+        } else if (arg == "--person-tier" || arg == "--gender-tier") {
+            category(arg).tier = value();
+        } else if (arg == "--person-map" || arg == "--gender-map") {
+            category(arg).map = mapOption(value());
         } else if (arg == "--age") {
             const std::string text = value();
             const auto age = roundedSample(text, 1);
-            if (!age || *age < 0 || *age > 255 || text.find_first_not_of("0123456789") != std::string::npos)
+            if (!age || *age < 0 || *age > 255 ||
+                text.find_first_not_of("0123456789") != std::string::npos)
                 throw UsageError{"--age: \"" + text + "\" is not a number 0..255"};
             o.recipe.age.constant = static_cast<std::uint8_t>(*age);
         } else if (arg == "--age-tier") {

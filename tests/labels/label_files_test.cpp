@@ -22,12 +22,12 @@ struct RoundingCase {
 TEST(LabelFiles, BoundariesFallOnTheNearestSampleTiesToEven) {
     const RoundingCase cases[] = {
         {"0.25", 16000, 0, 4000},
-        {"0.00003125", 16000, 0, 0}, // 0.5 samples: to the even 0
-        {"0.00009375", 16000, 0, 2}, // 1.5 samples: to the even 2
-        {"0.000156250", 16000, 0, 2}, // 2.5 samples: to the even 2
+        {"0.00003125", 16000, 0, 0},                      // 0.5 samples: to the even 0
+        {"0.00009375", 16000, 0, 2},                      // 1.5 samples: to the even 2
+        {"0.000156250", 16000, 0, 2},                     // 2.5 samples: to the even 2
         {"0.00015625000000000000000000001", 16000, 0, 3}, // just above the tie
-        {"0.1000312", 16000, 0, 1600},  // 1600.4992
-        {"0.4000313", 16000, 0, 6401},  // 6400.5008
+        {"0.1000312", 16000, 0, 1600},                    // 1600.4992
+        {"0.4000313", 16000, 0, 6401},                    // 6400.5008
         {"1.0000625", 16000, 0, 16001},
         {"0.35000000000000003", 16000, 0, 5600},
         {"1e-3", 16000, 0, 16},
@@ -62,10 +62,10 @@ std::string fixture(const std::string& name) {
 }
 
 TEST(LabelFiles, PraatsLongAndShortTextGridsGiveTheSameTiers) {
-    const auto longTiers = readLabelFile(fixture("corpus_long.TextGrid"), LabelFormat::TextGrid,
-                                         16000);
-    const auto shortTiers = readLabelFile(fixture("corpus_short.TextGrid"),
-                                          LabelFormat::TextGrid, 16000);
+    const auto longTiers =
+        readLabelFile(fixture("corpus_long.TextGrid"), LabelFormat::TextGrid, 16000);
+    const auto shortTiers =
+        readLabelFile(fixture("corpus_short.TextGrid"), LabelFormat::TextGrid, 16000);
     ASSERT_EQ(longTiers.size(), 6u);
     ASSERT_EQ(shortTiers.size(), 6u);
     for (std::size_t t = 0; t < 6; ++t) {
@@ -108,8 +108,8 @@ TEST(LabelFiles, LineFormatsReadTheirUnits) {
     EXPECT_EQ(timit[1].begin, 3050);
     EXPECT_EQ(timit[1].label, "sh");
     // TSV: a heading, a label with a blank, an Audacity frequency line, a blank line.
-    auto tsv = one("start\tend\tlabel\n0.5\t0.75\tlong a\n\\\t100\t2000\n\n1\t1.5\te\n",
-                   LabelFormat::Tsv);
+    auto tsv =
+        one("start\tend\tlabel\n0.5\t0.75\tlong a\n\\\t100\t2000\n\n1\t1.5\te\n", LabelFormat::Tsv);
     ASSERT_EQ(tsv.size(), 2u);
     EXPECT_EQ(tsv[0].label, "long a");
     EXPECT_EQ(tsv[0].begin, 8000);
@@ -126,18 +126,21 @@ struct BadText {
 TEST(LabelFiles, MalformedFilesAreRefusedWithTheLine) {
     const std::string head = "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\n";
     const BadText cases[] = {
-        {LabelFormat::TextGrid, head + "0\n1\n<exists>\n1\n\"IntervalTier\"\n\"p\"\n0\n1\n2\n0\n0.5\n\"a\"\n",
+        {LabelFormat::TextGrid,
+         head + "0\n1\n<exists>\n1\n\"IntervalTier\"\n\"p\"\n0\n1\n2\n0\n0.5\n\"a\"\n",
          "malformed TextGrid at line 16: expected an interval start"},
-        {LabelFormat::TextGrid, head + "0\n1\n<exists>\n1\n\"IntervalTier\"\n\"p\"\n0\n1\n1\n0\n1\n\"a\n",
+        {LabelFormat::TextGrid,
+         head + "0\n1\n<exists>\n1\n\"IntervalTier\"\n\"p\"\n0\n1\n1\n0\n1\n\"a\n",
          "a text in quotes is not closed"},
-        {LabelFormat::TextGrid, head + "0\n1\n<exists>\n1\n\"IntervalTier\"\n\"p\"\n0\n1\n1\n-0.5\n1\n\"a\"\n",
+        {LabelFormat::TextGrid,
+         head + "0\n1\n<exists>\n1\n\"IntervalTier\"\n\"p\"\n0\n1\n1\n-0.5\n1\n\"a\"\n",
          "the time -0.5 is negative"},
-        {LabelFormat::TextGrid, head + "0\n1\n<exists>\n1\n\"Tier\"\n", "unknown tier class \"Tier\""},
+        {LabelFormat::TextGrid, head + "0\n1\n<exists>\n1\n\"Tier\"\n",
+         "unknown tier class \"Tier\""},
         {LabelFormat::TextGrid, "File type = \"ooTextFile\"\nObject class = \"Pitch 1\"\n",
          "the object is a Pitch 1, not a TextGrid"},
         {LabelFormat::TextGrid, "ooBinaryFile\x08TextGrid", "a binary TextGrid"},
-        {LabelFormat::TextGrid, "\"Praat chronological TextGrid text file\"\n0 1",
-         "chronological"},
+        {LabelFormat::TextGrid, "\"Praat chronological TextGrid text file\"\n0 1", "chronological"},
         {LabelFormat::TextGrid, "", "expected the file type"},
         {LabelFormat::Htk, "#!MLF!#\n\"*/a.lab\"\n", "an HTK master label file"},
         {LabelFormat::Htk, "0 100 a\n100 x b\n", "line 2: expected \"start end label\""},
@@ -201,16 +204,20 @@ TEST(CategoryLabels, FaultsAreOneLineNamingWhatIsWrong) {
     CathRecipe badAge;
     badAge.age.tier = "phones";
     const std::vector<std::tuple<std::vector<LabelTier>, CathRecipe, std::string>> cases = {
-        {{tier("", {{0, 4, "a"}, {3, 6, "e"}})}, {},
+        {{tier("", {{0, 4, "a"}, {3, 6, "e"}})},
+         {},
          "overlapping intervals \"a\" (at 0) and \"e\" (at 3)"},
-        {{tier("", {{4, 12, "a"}})}, {},
+        {{tier("", {{4, 12, "a"}})},
+         {},
          "interval \"a\" (at 4) ends after the recording, which has 10 samples (0.000625 s)"},
         {{tier("", {{4, 2, "a"}})}, {}, "interval \"a\" (at 4) ends before it starts"},
-        {{phones, points}, unknownTier,
+        {{phones, points},
+         unknownTier,
          "no tier \"words\" (the phon tier); the TextGrid has \"phones\", \"events\""},
         {{phones, points}, pointTier, "tier \"events\" is a point tier"},
         {{points}, {}, "the TextGrid has no interval tier"},
-        {{tier("", {{0, 1, "aa"}, {1, 2, "sil"}, {2, 3, "aa"}, {3, 4, "a"}})}, {},
+        {{tier("", {{0, 1, "aa"}, {1, 2, "sil"}, {2, 3, "aa"}, {3, 4, "a"}})},
+         {},
          "no code for the phon labels \"aa\" (2 intervals), \"sil\" (1 interval)"},
         {{phones}, badAge, "the age labels \"a\" (1 interval), \"e\" (1 interval)"},
     };
@@ -239,10 +246,11 @@ TEST(CategoryLabels, MapFilesAndCodes) {
     const CodeMap map = readCodeMap(file);
     EXPECT_EQ(map, (CodeMap{{"aa", 'a'}, {"long a", 0xE4}}));
 
-    for (const auto& [text, expected] : {std::pair<std::string, std::string>{"aa a\naa e\n",
-                                                                             "line 2: \"aa\" has a second, different code"},
-                                         {"sil\n", "line 1: expected \"LABEL CODE\""},
-                                         {"sil xy\n", "line 1: the code \"xy\" is not one"}}) {
+    for (const auto& [text, expected] :
+         {std::pair<std::string, std::string>{"aa a\naa e\n",
+                                              "line 2: \"aa\" has a second, different code"},
+          {"sil\n", "line 1: expected \"LABEL CODE\""},
+          {"sil xy\n", "line 1: the code \"xy\" is not one"}}) {
         std::ofstream(file) << text;
         try {
             readCodeMap(file);

@@ -27,7 +27,8 @@ struct Outcome {
 Outcome run(const std::string& command, const fs::path& dir) {
     const fs::path out = dir.parent_path() / (dir.filename().string() + ".stdout");
     const fs::path err = dir.parent_path() / (dir.filename().string() + ".stderr");
-    const int raw = std::system((command + " > '" + out.string() + "' 2> '" + err.string() + "'").c_str());
+    const int raw =
+        std::system((command + " > '" + out.string() + "' 2> '" + err.string() + "'").c_str());
     Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::readBytes(out),
               testing::readBytes(err)};
     fs::remove(out);
@@ -44,8 +45,11 @@ struct Span {
     std::int64_t begin, end;
     char code;
 };
-const Span phoneSpans[] = {{1600, 6401, 'a'},   {6401, 8000, '#'},   {8000, 12800, 'e'},
-                           {14400, 19200, 'i'}, {19200, 20000, '@'}};
+const Span phoneSpans[] = {{1600, 6401, 'a'},
+                           {6401, 8000, '#'},
+                           {8000, 12800, 'e'},
+                           {14400, 19200, 'i'},
+                           {19200, 20000, '@'}};
 constexpr std::int64_t sampleCount = 20800; // 1.3 s
 
 char phonAt(std::int64_t sample) {
@@ -98,12 +102,10 @@ TEST(MakeCath, EveryLabelFormatGivesTheSameCategoryFile) {
         ASSERT_EQ(bytes[std::size_t(4 * k)], phonAt(k)) << "sample " << k;
         ASSERT_EQ(bytes.substr(std::size_t(4 * k + 1), 3), std::string("##\0", 3)) << k;
     }
-    for (const char* labels :
-         {"corpus_short.TextGrid", "corpus.lab", "corpus.phn", "corpus.tsv"}) {
+    for (const char* labels : {"corpus_short.TextGrid", "corpus.lab", "corpus.phn", "corpus.tsv"}) {
         const std::string tier = std::string(labels).ends_with("TextGrid") ? " --tier 2" : "";
-        const Outcome o = c.makeCath(map + tier + " --force --output " +
-                                     quote(c / "other.cath") + " " + wave + " " +
-                                     quote(c / labels));
+        const Outcome o = c.makeCath(map + tier + " --force --output " + quote(c / "other.cath") +
+                                     " " + wave + " " + quote(c / labels));
         ASSERT_EQ(o.status, 0) << labels << ": " << o.err;
         EXPECT_EQ(testing::readBytes(c / "other.cath"), bytes) << labels;
     }
@@ -116,9 +118,9 @@ TEST(MakeCath, ABatchRunLabelsEachPortionByTheIntervalAtItsCentre) {
         quote(c / "speakers.map") + " --gender-tier gender --age-tier age --age 55 " +
         quote(c / "corpus.wav") + " " + quote(c / "corpus_short.TextGrid"));
     ASSERT_EQ(made.status, 0) << made.err;
-    const Outcome batch = run(std::string(SPECTRAL_BATCH_PROGRAM) + " --quiet --streams 7 " +
-                                  quote(c / "corpus.wav"),
-                              c.dir);
+    const Outcome batch =
+        run(std::string(SPECTRAL_BATCH_PROGRAM) + " --quiet --streams 7 " + quote(c / "corpus.wav"),
+            c.dir);
     ASSERT_EQ(batch.status, 0) << batch.err;
 
     ResultsReader reader(c / "corpus.spc");
@@ -127,7 +129,7 @@ TEST(MakeCath, ABatchRunLabelsEachPortionByTheIntervalAtItsCentre) {
     for (std::uint64_t i = 0; i < reader.portionCount(); ++i) {
         reader.read(i, record);
         const std::int64_t centre = std::int64_t(record.slice - 1) * 160 + 128;
-        if (centre >= sampleCount) break; // past the labels the last record read stays
+        if (centre >= sampleCount) break;  // past the labels the last record read stays
         const bool first = centre < 10400; // the speakers change at 0.65 s
         EXPECT_EQ(char(record.phon), phonAt(centre)) << "portion " << record.slice;
         EXPECT_EQ(char(record.person), first ? '1' : '2') << record.slice;
@@ -142,7 +144,8 @@ TEST(MakeCath, FaultsGiveOneLineAndLeaveNothingBehind) {
     const Corpus c("faults");
     std::ofstream(c / "overlap.tsv") << "0.1\t0.5\ta\n0.4\t0.9\te\n";
     std::ofstream(c / "late.tsv") << "1.2\t1.4\ta\n";
-    std::ofstream(c / "cut.TextGrid") << testing::readBytes(c / "corpus_short.TextGrid").substr(0, 200);
+    std::ofstream(c / "cut.TextGrid")
+        << testing::readBytes(c / "corpus_short.TextGrid").substr(0, 200);
     std::ofstream(c / "old.cath") << "earlier labels";
     const std::string wave = quote(c / "corpus.wav") + " ";
     const std::string grid = quote(c / "corpus_short.TextGrid");
@@ -175,8 +178,8 @@ TEST(MakeCath, FaultsGiveOneLineAndLeaveNothingBehind) {
     }
     EXPECT_EQ(testing::readBytes(c / "old.cath"), "earlier labels");
 
-    for (const char* arguments : {"--age 300 x.wav", "--format praat x.wav", "labels.tsv",
-                                  "--person ab x.wav", ""}) {
+    for (const char* arguments :
+         {"--age 300 x.wav", "--format praat x.wav", "labels.tsv", "--person ab x.wav", ""}) {
         const Outcome o = c.makeCath(arguments);
         EXPECT_EQ(o.status, 2) << arguments;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
@@ -189,10 +192,10 @@ TEST(SpcDumpTextGrid, ReopensInPraatWithTheRunsAndPointsOfTheResults) {
                          quote(c / "corpus.wav") + " " + quote(c / "corpus_long.TextGrid"))
                   .status,
               0);
-    ASSERT_EQ(run(std::string(SPECTRAL_BATCH_PROGRAM) + " --quiet " + quote(c / "corpus.wav"),
-                  c.dir)
-                  .status,
-              0);
+    ASSERT_EQ(
+        run(std::string(SPECTRAL_BATCH_PROGRAM) + " --quiet " + quote(c / "corpus.wav"), c.dir)
+            .status,
+        0);
     const Outcome dump =
         run(std::string(SPC_DUMP_PROGRAM) + " --textgrid " + quote(c / "corpus.spc"), c.dir);
     ASSERT_EQ(dump.status, 0) << dump.err;
@@ -235,8 +238,8 @@ TEST(SpcDumpTextGrid, ReopensInPraatWithTheRunsAndPointsOfTheResults) {
         << "writeInfoLine: intervals, \" \", points, \" \", labels$\n";
     const Outcome praat = run("praat --run " + quote(c / "count.praat"), c.dir);
     ASSERT_EQ(praat.status, 0) << praat.err;
-    EXPECT_EQ(praat.out, std::to_string(runs.size()) + " " + std::to_string(points) + " " + runs +
-                             "\n");
+    EXPECT_EQ(praat.out,
+              std::to_string(runs.size()) + " " + std::to_string(points) + " " + runs + "\n");
 }
 
 } // namespace

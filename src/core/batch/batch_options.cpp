@@ -83,7 +83,8 @@ std::pair<std::int16_t, std::int16_t> rangePair(const std::string& option, const
 }
 
 // "K/N" with N >= 1 and 0 <= K < N.
-std::pair<std::uint32_t, std::uint32_t> shardOf(const std::string& option, const std::string& text) {
+std::pair<std::uint32_t, std::uint32_t> shardOf(const std::string& option,
+                                                const std::string& text) {
     const std::size_t slash = text.find('/');
     if (slash == std::string::npos) fail(option, "\"" + text + "\" is not K/N");
     const long long n = integer(option, text.substr(slash + 1), 1, 1000000);

@@ -1,8 +1,7 @@
 #include "labels/category_labels.h"
 
 #include "analysis/wave_file.h"
-#include "host.h"
-#include "run_view.h"
+#include "silent_host.h"
 #include "text_encoding.h"
 
 #include <unistd.h>
@@ -68,7 +67,8 @@ const LabelTier& chooseTier(const std::vector<LabelTier>& tiers,
     }
     if (!chosen) {
         std::string names;
-        for (const LabelTier& tier : tiers) names += (names.empty() ? "" : ", ") + inQuotes(tier.name);
+        for (const LabelTier& tier : tiers)
+            names += (names.empty() ? "" : ", ") + inQuotes(tier.name);
         throw LabelError("no tier " + inQuotes(*wanted) + " (the " + std::string(role) +
                          " tier); the TextGrid has " + (names.empty() ? "no tiers" : names));
     }
@@ -157,29 +157,6 @@ void paint(const std::vector<const LabelInterval*>& intervals, const CodeMap& ma
             field(records[std::size_t(k)]) = static_cast<char>(*code);
     }
 }
-
-// A host for reading a WAV header outside a run: it keeps the last message.
-class HeaderHost final : public Host {
-public:
-    void message(std::string_view text) override { last = std::string(text); }
-    Answer ask(std::string_view, Buttons buttons, bool, std::string_view) override {
-        return quickestAnswer(buttons);
-    }
-    std::optional<std::string> inputBox(std::string_view, std::string_view,
-                                        std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> openDialog(const FileDialog&) override { return std::nullopt; }
-    std::optional<std::string> saveDialog(const FileDialog&) override { return std::nullopt; }
-    void processEvents() override {}
-    void beep() override {}
-    RunView& view() override { return view_; }
-
-    std::string last;
-
-private:
-    RunView view_;
-};
 
 } // namespace
 
@@ -274,9 +251,9 @@ std::vector<TCath> buildCategoryRecords(const std::vector<LabelTier>& tiers,
 WaveSize readWaveSize(const fs::path& wave) {
     std::error_code error;
     if (!fs::is_regular_file(wave, error)) throw LabelError(wave.string() + ": no such WAV file");
-    HeaderHost host;
+    SilentHost host;
     WaveHeader header;
-    if (!readWaveHead(host, wave, header)) throw LabelError(host.last);
+    if (!readWaveHead(host, wave, header)) throw LabelError(host.lastMessage);
     if (header.formatTag != 1 || header.channels != 1 || header.bitsPerSample != 16)
         throw LabelError(wave.string() + ": not 16-bit mono PCM (" +
                          std::to_string(header.channels) + " channel(s) of " +

@@ -75,8 +75,7 @@ bool validUtf8(std::string_view text) {
                           : (c >> 4) == 0x0E ? 2
                           : (c >> 3) == 0x1E ? 3
                                              : -1;
-        if (extra < 0 || i + std::size_t(extra) >= text.size() + (extra == 0 ? 1 : 0))
-            return false;
+        if (extra < 0 || i + std::size_t(extra) >= text.size() + (extra == 0 ? 1 : 0)) return false;
         for (int k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
         i += 1 + extra;
@@ -100,9 +99,9 @@ public:
     std::string_view number(std::string_view what) {
         skipToValue();
         const std::size_t start = at_;
-        while (at_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[at_])) ||
-                                      std::string_view("+-.eE").find(text_[at_]) !=
-                                          std::string_view::npos))
+        while (at_ < text_.size() &&
+               (std::isdigit(static_cast<unsigned char>(text_[at_])) ||
+                std::string_view("+-.eE").find(text_[at_]) != std::string_view::npos))
             ++at_;
         if (at_ == start) fail("expected " + std::string(what));
         return text_.substr(start, at_ - start);
@@ -254,7 +253,9 @@ std::vector<LabelTier> parseIntervalLines(std::string_view text, LabelFormat for
                                           std::uint32_t rate) {
     const std::uint64_t multiplier = format == LabelFormat::Timit ? 1 : rate;
     const int exponent = format == LabelFormat::Htk ? -7 : 0;
-    const char* unit = format == LabelFormat::Timit ? "samples" : format == LabelFormat::Htk ? "x 100 ns" : "s";
+    const char* unit = format == LabelFormat::Timit ? "samples"
+                       : format == LabelFormat::Htk ? "x 100 ns"
+                                                    : "s";
     LabelTier tier;
     std::size_t number = 0;
     bool firstLine = true;
@@ -275,10 +276,10 @@ std::vector<LabelTier> parseIntervalLines(std::string_view text, LabelFormat for
         if (format == LabelFormat::Tsv && line.front() == '\\') continue; // a frequency range line
         const bool tabs = format == LabelFormat::Tsv && line.find('\t') != std::string_view::npos;
         const std::vector<std::string_view> fields = fieldsOf(line, tabs);
-        const auto from = fields.size() >= 2 ? roundedSample(fields[0], multiplier, exponent)
-                                             : std::nullopt;
-        const auto to = fields.size() >= 2 ? roundedSample(fields[1], multiplier, exponent)
-                                           : std::nullopt;
+        const auto from =
+            fields.size() >= 2 ? roundedSample(fields[0], multiplier, exponent) : std::nullopt;
+        const auto to =
+            fields.size() >= 2 ? roundedSample(fields[1], multiplier, exponent) : std::nullopt;
         if (!from || !to) {
             // A heading such as "start<TAB>end<TAB>label" may stand before the first interval.
             if (heading) continue;
@@ -297,8 +298,8 @@ std::vector<LabelTier> parseIntervalLines(std::string_view text, LabelFormat for
             else
                 interval.label = std::string(fields[2]);
         }
-        interval.where = at + ", " + std::string(fields[0]) + " to " + std::string(fields[1]) +
-                         " " + unit;
+        interval.where =
+            at + ", " + std::string(fields[0]) + " to " + std::string(fields[1]) + " " + unit;
         tier.intervals.push_back(std::move(interval));
     }
     return {std::move(tier)};

@@ -49,9 +49,7 @@ std::string resultsTextGrid(ResultsReader& reader, std::optional<std::uint32_t> 
         throw ResultsFormatError(reader.path().string() + ": the sampling rate is 0");
     const double rate = h.samplingRate;
     const double half = h.windowWidth / 2;
-    auto centre = [&](std::uint32_t slice) {
-        return ((double(slice) - 1) * *jump + half) / rate;
-    };
+    auto centre = [&](std::uint32_t slice) { return ((double(slice) - 1) * *jump + half) / rate; };
 
     std::vector<Run> runs;
     std::vector<Point> points;
@@ -76,25 +74,26 @@ std::string resultsTextGrid(ResultsReader& reader, std::optional<std::uint32_t> 
         phonName += c == '"' ? std::string("\"\"") : std::string(1, c);
     std::string text = "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\n";
     text += "xmax = " + number(end) + "\ntiers? <exists>\nsize = 2\nitem []:\n";
-    auto tierHead = [&](int item, const char* kind, const std::string& name,
-                        const char* listName, std::size_t count) {
+    auto tierHead = [&](int item, const char* kind, const std::string& name, const char* listName,
+                        std::size_t count) {
         text += "    item [" + std::to_string(item) + "]:\n        class = \"" + kind +
-                "\"\n        name = \"" + name + "\"\n        xmin = 0\n        xmax = " +
-                number(end) + "\n        " + listName + ": size = " +
-                std::to_string(count) + "\n";
+                "\"\n        name = \"" + name +
+                "\"\n        xmin = 0\n        xmax = " + number(end) + "\n        " + listName +
+                ": size = " + std::to_string(count) + "\n";
     };
     tierHead(1, "IntervalTier", phonName, "intervals", std::max<std::size_t>(runs.size(), 1));
     if (runs.empty())
         text += "        intervals [1]:\n            xmin = 0\n            xmax = " + number(end) +
                 "\n            text = \"\"\n";
     for (std::size_t k = 0; k < runs.size(); ++k)
-        text += "        intervals [" + std::to_string(k + 1) + "]:\n            xmin = " +
-                number(runs[k].from) + "\n            xmax = " + number(runs[k].to) +
-                "\n            text = \"" + codeText(runs[k].code) + "\"\n";
+        text += "        intervals [" + std::to_string(k + 1) +
+                "]:\n            xmin = " + number(runs[k].from) +
+                "\n            xmax = " + number(runs[k].to) + "\n            text = \"" +
+                codeText(runs[k].code) + "\"\n";
     tierHead(2, "TextTier", "F0", "points", points.size());
     for (std::size_t k = 0; k < points.size(); ++k)
-        text += "        points [" + std::to_string(k + 1) + "]:\n            number = " +
-                number(points[k].time) + "\n            mark = \"" +
+        text += "        points [" + std::to_string(k + 1) +
+                "]:\n            number = " + number(points[k].time) + "\n            mark = \"" +
                 number(points[k].f0) + "\"\n";
     return text;
 }
