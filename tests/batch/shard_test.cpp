@@ -53,6 +53,8 @@ TEST(BatchShards, AnInvalidShardIsACommandLineError) {
         EXPECT_THROW(parseBatchOptions({"a.wav", "--shard", shard}), std::invalid_argument)
             << shard;
     EXPECT_THROW(parseBatchOptions({"--files-from", "/nonexistent/list"}), std::invalid_argument);
+    EXPECT_NE(batchUsage().find("--shard K/N"), std::string::npos);
+    EXPECT_NE(batchUsage().find("--files-from LIST"), std::string::npos);
 
     const fs::path err = testing::scratchFile("shards", "stderr.txt");
     const int raw = std::system(

@@ -202,17 +202,31 @@ TEST(SpcDumpTextGrid, ReopensInPraatWithTheRunsAndPointsOfTheResults) {
     std::ofstream(c / "results.TextGrid") << dump.out;
 
     // What the results imply: one interval per run of equal phon codes, one point per portion
-    // with an F0.
+    // with an F0, both over the portions centred inside the recording.
     ResultsReader reader(c / "corpus.spc");
     ResultsRecord record;
     std::string runs;
     std::size_t points = 0;
+    std::vector<std::pair<std::int64_t, char>> centres;
     for (std::uint64_t i = 0; i < reader.portionCount(); ++i) {
         reader.read(i, record);
+        const std::int64_t centre = std::int64_t(record.slice - 1) * 160 + 128;
+        if (centre >= sampleCount) continue;
+        centres.emplace_back(centre, char(record.phon));
         if (runs.empty() || runs.back() != char(record.phon)) runs += char(record.phon);
         if (record.f0 > 0) ++points;
     }
     EXPECT_EQ(runs, "#a#e#i@#");
+
+    // The TextGrid ends with the recording, so it makes a category file again, one that labels
+    // each portion's centre as the results do.
+    const Outcome back = c.makeCath("--tier phon --output " + quote(c / "back.cath") + " " +
+                                    quote(c / "corpus.wav") + " " + quote(c / "results.TextGrid"));
+    ASSERT_EQ(back.status, 0) << back.err;
+    const std::string again = testing::readBytes(c / "back.cath");
+    ASSERT_EQ(again.size(), std::size_t(4 * sampleCount));
+    for (const auto& [centre, phon] : centres)
+        EXPECT_EQ(again[std::size_t(4 * centre)], phon) << "sample " << centre;
 
     const auto tiers = parseLabels(dump.out, LabelFormat::TextGrid, 16000);
     ASSERT_EQ(tiers.size(), 2u);

@@ -27,18 +27,19 @@ std::string codeText(std::uint8_t code) {
 }
 
 struct Run {
-    double from, to;
+    std::int64_t from, to; // half samples
     std::uint8_t code;
 };
 
 struct Point {
-    double time;
+    std::int64_t time; // half samples
     float f0;
 };
 
 } // namespace
 
-std::string resultsTextGrid(ResultsReader& reader, std::optional<std::uint32_t> jump) {
+std::string resultsTextGrid(ResultsReader& reader, std::optional<std::uint32_t> jump,
+                            std::optional<std::int64_t> sampleCount) {
     const ResultsHeader& h = reader.header();
     if (!jump && h.parametersComplete && h.jumpPoints > 0) jump = h.jumpPoints;
     if (!jump)
@@ -47,53 +48,58 @@ std::string resultsTextGrid(ResultsReader& reader, std::optional<std::uint32_t> 
                                  "samples); give it with --jump");
     if (h.samplingRate == 0)
         throw ResultsFormatError(reader.path().string() + ": the sampling rate is 0");
-    const double rate = h.samplingRate;
-    const double half = h.windowWidth / 2;
-    auto centre = [&](std::uint32_t slice) { return ((double(slice) - 1) * *jump + half) / rate; };
+    // Times are counted in half samples, exactly, and divided by the rate once when written.
+    const double halfSamplesPerSecond = 2.0 * h.samplingRate;
+    const std::int64_t window = h.windowWidth;
+    std::int64_t end = sampleCount ? 2 * *sampleCount : window;
 
     std::vector<Run> runs;
     std::vector<Point> points;
-    double end = h.windowWidth / rate;
     ResultsRecord record;
     for (std::uint64_t i = 0; i < reader.portionCount(); ++i) {
         reader.read(i, record);
-        const double time = centre(record.slice);
-        end = std::max(end, time + half / rate);
+        const std::int64_t time = 2 * (std::int64_t(record.slice) - 1) * *jump + window;
+        // Past the recording's end a portion only carries the last label on.
+        if (sampleCount && time >= end) continue;
+        if (!sampleCount) end = std::max(end, time + window);
         if (runs.empty() || runs.back().code != record.phon) {
             if (!runs.empty()) runs.back().to = (runs.back().to + time) / 2;
-            runs.push_back({runs.empty() ? 0.0 : runs.back().to, time, record.phon});
+            runs.push_back({runs.empty() ? 0 : runs.back().to, time, record.phon});
         } else {
             runs.back().to = time;
         }
         if (std::isfinite(record.f0) && record.f0 > 0) points.push_back({time, record.f0});
     }
     if (!runs.empty()) runs.back().to = end;
+    auto seconds = [&](std::int64_t halfSamples) {
+        return number(double(halfSamples) / halfSamplesPerSecond);
+    };
 
     std::string phonName;
     for (char c : h.categoryNames[0].empty() ? std::string("phon") : h.categoryNames[0])
         phonName += c == '"' ? std::string("\"\"") : std::string(1, c);
     std::string text = "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\n";
-    text += "xmax = " + number(end) + "\ntiers? <exists>\nsize = 2\nitem []:\n";
+    text += "xmax = " + seconds(end) + "\ntiers? <exists>\nsize = 2\nitem []:\n";
     auto tierHead = [&](int item, const char* kind, const std::string& name, const char* listName,
                         std::size_t count) {
         text += "    item [" + std::to_string(item) + "]:\n        class = \"" + kind +
                 "\"\n        name = \"" + name +
-                "\"\n        xmin = 0\n        xmax = " + number(end) + "\n        " + listName +
+                "\"\n        xmin = 0\n        xmax = " + seconds(end) + "\n        " + listName +
                 ": size = " + std::to_string(count) + "\n";
     };
     tierHead(1, "IntervalTier", phonName, "intervals", std::max<std::size_t>(runs.size(), 1));
     if (runs.empty())
-        text += "        intervals [1]:\n            xmin = 0\n            xmax = " + number(end) +
+        text += "        intervals [1]:\n            xmin = 0\n            xmax = " + seconds(end) +
                 "\n            text = \"\"\n";
     for (std::size_t k = 0; k < runs.size(); ++k)
         text += "        intervals [" + std::to_string(k + 1) +
-                "]:\n            xmin = " + number(runs[k].from) +
-                "\n            xmax = " + number(runs[k].to) + "\n            text = \"" +
+                "]:\n            xmin = " + seconds(runs[k].from) +
+                "\n            xmax = " + seconds(runs[k].to) + "\n            text = \"" +
                 codeText(runs[k].code) + "\"\n";
     tierHead(2, "TextTier", "F0", "points", points.size());
     for (std::size_t k = 0; k < points.size(); ++k)
         text += "        points [" + std::to_string(k + 1) +
-                "]:\n            number = " + number(points[k].time) + "\n            mark = \"" +
+                "]:\n            number = " + seconds(points[k].time) + "\n            mark = \"" +
                 number(points[k].f0) + "\"\n";
     return text;
 }
