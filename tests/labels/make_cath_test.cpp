@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,7 +63,8 @@ char phonAt(std::int64_t sample) {
 struct Corpus {
     fs::path dir;
     explicit Corpus(const std::string& name) {
-        dir = fs::path(::testing::TempDir()) / ("make-cath-" + name);
+        dir = fs::path(::testing::TempDir()) /
+              ("make-cath-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         const auto data = fixtures::synthesize({{'a', 200.0, 0.3, 'A', 'W', 30},

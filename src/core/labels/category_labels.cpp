@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -142,19 +143,20 @@ std::optional<std::uint8_t> codeOf(const std::string& label, const CodeMap& map,
     return static_cast<std::uint8_t>(value);
 }
 
-// One tier's codes over the records, written into the field `field` picks out.
-template <typename Field>
-void paint(const std::vector<const LabelInterval*>& intervals, const CodeMap& map, bool numeric,
-           Unmapped& unmapped, std::vector<TCath>& records, Field field) {
-    for (const LabelInterval* interval : intervals) {
-        if (interval->label.empty()) continue;
-        const auto code = codeOf(interval->label, map, numeric);
-        if (!code) {
-            unmapped.add(interval->label);
-            continue;
-        }
-        for (std::int64_t k = interval->begin; k < interval->end; ++k)
-            field(records[std::size_t(k)]) = static_cast<char>(*code);
+// Field 0 phon, 1 person, 2 gender, 3 age of a record.
+void setField(TCath& record, int field, std::uint8_t code) {
+    switch (field) {
+    case 0:
+        record.TcPhon = static_cast<char>(code);
+        break;
+    case 1:
+        record.TcPerson = static_cast<char>(code);
+        break;
+    case 2:
+        record.TcGender = static_cast<char>(code);
+        break;
+    default:
+        record.TcAge = code;
     }
 }
 
@@ -204,40 +206,38 @@ CodeMap readCodeMap(const fs::path& file) {
 std::vector<TCath> buildCategoryRecords(const std::vector<LabelTier>& tiers,
                                         const CathRecipe& recipe, std::int64_t sampleCount,
                                         std::uint32_t rate) {
-    const LabelTier& phonTier = chooseTier(tiers, recipe.phonTier, "phon");
-    const auto phon = orderedIntervals(phonTier, sampleCount, rate);
-    struct Category {
-        const CategorySource& source;
-        const char* name;
-        std::vector<const LabelInterval*> intervals;
-    };
-    std::vector<Category> categories;
-    for (auto [source, name] : {std::pair{&recipe.person, "person"},
-                                std::pair{&recipe.gender, "gender"}, std::pair{&recipe.age, "age"}})
-        if (source->tier)
-            categories.push_back(
-                {*source, name,
-                 orderedIntervals(chooseTier(tiers, source->tier, name), sampleCount, rate)});
+    // The phonemes always come from a tier; the other fields from one when it is named.
+    const CategorySource phon{recipe.unlabelled, recipe.phonTier, recipe.phonMap, false};
+    const std::array<std::pair<const CategorySource*, const char*>, 4> fields = {
+        {{&phon, "phon"},
+         {&recipe.person, "person"},
+         {&recipe.gender, "gender"},
+         {&recipe.age, "age"}}};
+    std::array<std::vector<const LabelInterval*>, 4> intervals;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const auto& [source, name] = fields[f];
+        if (f == 0 || source->tier)
+            intervals[f] =
+                orderedIntervals(chooseTier(tiers, source->tier, name), sampleCount, rate);
+    }
 
     TCath blank;
-    blank.TcPhon = static_cast<char>(recipe.unlabelled);
-    blank.TcPerson = static_cast<char>(recipe.person.constant);
-    blank.TcGender = static_cast<char>(recipe.gender.constant);
-    blank.TcAge = recipe.age.constant;
+    for (int f = 0; f < 4; ++f) setField(blank, f, fields[std::size_t(f)].first->constant);
     std::vector<TCath> records(static_cast<std::size_t>(sampleCount), blank);
-
-    std::vector<Unmapped> unmapped{{"phon", {}}};
-    paint(phon, recipe.phonMap, false, unmapped.back(), records,
-          [](TCath& r) -> char& { return r.TcPhon; });
-    for (const Category& c : categories) {
-        unmapped.push_back({c.name, {}});
-        const std::string_view name = c.name;
-        paint(c.intervals, c.source.map, c.source.numeric, unmapped.back(), records,
-              [name](TCath& r) -> char& {
-                  return name == "person"   ? r.TcPerson
-                         : name == "gender" ? r.TcGender
-                                            : reinterpret_cast<char&>(r.TcAge);
-              });
+    std::vector<Unmapped> unmapped;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const CategorySource& source = *fields[f].first;
+        unmapped.push_back({fields[f].second, {}});
+        for (const LabelInterval* interval : intervals[f]) {
+            if (interval->label.empty()) continue;
+            const auto code = codeOf(interval->label, source.map, source.numeric);
+            if (!code) {
+                unmapped.back().add(interval->label);
+                continue;
+            }
+            for (std::int64_t k = interval->begin; k < interval->end; ++k)
+                setField(records[std::size_t(k)], int(f), *code);
+        }
     }
     std::string missing;
     for (const Unmapped& u : unmapped)
