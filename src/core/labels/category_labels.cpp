@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -270,15 +271,13 @@ void writeCategoryFile(const fs::path& target, const std::vector<TCath>& records
     std::error_code error;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        // The records are written as they lie in memory: four bytes, in the file's order.
+        static_assert(sizeof(TCath) == 4 && offsetof(TCath, TcPhon) == 0 &&
+                      offsetof(TCath, TcPerson) == 1 && offsetof(TCath, TcGender) == 2 &&
+                      offsetof(TCath, TcAge) == 3);
         if (out) {
-            std::vector<char> bytes(records.size() * 4);
-            for (std::size_t k = 0; k < records.size(); ++k) {
-                bytes[4 * k] = records[k].TcPhon;
-                bytes[4 * k + 1] = records[k].TcPerson;
-                bytes[4 * k + 2] = records[k].TcGender;
-                bytes[4 * k + 3] = static_cast<char>(records[k].TcAge);
-            }
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(records.data()),
+                      static_cast<std::streamsize>(records.size() * sizeof(TCath)));
             out.close();
         }
         if (!out) {
