@@ -133,7 +133,9 @@ def read_spc(path):
                              f"{width} (not a results file)")
     header = words[:HEADER_RECORDS]
 
-    shape_word, codes_word = (int(header[0, k]) if cells > k - 1 else FILL_BITS for k in (2, 3))
+    # Record 0, slot 0: value 1 holds shape and jump, value 2 the codes (when the slot has them).
+    shape_word = int(header[0, 2]) if cells > 1 else FILL_BITS
+    codes_word = int(header[0, 3]) if cells > 2 else FILL_BITS
     complete = shape_word != FILL_BITS and codes_word != FILL_BITS
     rate_word = int(header[0, -1])
 
