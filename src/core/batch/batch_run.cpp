@@ -1,6 +1,6 @@
 #include "batch/batch_run.h"
 
-#include "analysis/run_driver.h"
+#include "run/run_driver.h"
 #include "batch/batch_host.h"
 #include "files/run_files.h"
 #include "host.h"

@@ -1,7 +1,7 @@
 #include "search/best_portion_search.h"
 
-#include "analysis/dispatcher.h"
-#include "analysis/stepping.h"
+#include "run/dispatcher.h"
+#include "run/stepping.h"
 #include "files/report.h"
 #include "files/results_file.h"
 #include "files/run_files.h"

@@ -1,7 +1,7 @@
-#include "analysis/run_driver.h"
+#include "run/run_driver.h"
 
 #include "analysis/band_filters.h"
-#include "analysis/stepping.h"
+#include "run/stepping.h"
 #include "analysis/wave_file.h"
 #include "files/file_choice.h"
 #include "files/report.h"
