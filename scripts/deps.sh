@@ -1,6 +1,7 @@
 # Installs the Debian packages the build needs, only when some are missing.
 # Sourced by the build scripts; runs apt-get as root (or through sudo).
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+          qt6-base-dev qt6-multimedia-dev libgl-dev fonts-liberation)
 
 ensure_packages() {
     local missing=()

@@ -87,7 +87,8 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
     }
     state.repeatRequested = false;
     for (;;) {
-        host.processEvents();
+        if (state.command == command::idle) host.waitForEvents();
+        else host.processEvents();
         switch (state.command) {
         case command::analyse:
             state.position += jump;
