@@ -132,6 +132,7 @@ namespace spectral {
     X(Form2, CheckBox66) /* Find T0 */ \
     X(Form2, CheckBox69) /* print the best part search */ \
     X(Form2, CheckBox70) /* print only the best parts */ \
+    X(Form2, CheckBox75) /* Show T0 during averaging process */ \
     X(Form2, Edit1) /* samples per jump */ \
     X(Form2, Edit2) /* lifter threshold */ \
     X(Form2, Edit3) /* number of output streams */ \
@@ -249,6 +250,8 @@ public:
     bool enabled(Control control) const { return !disabled_[index(control)]; }
     void setChecked(Control control, bool checked);
     bool checked(Control control) const { return checked_[index(control)]; }
+    void setVisible(Control control, bool visible);
+    bool visible(Control control) const { return !hidden_[index(control)]; }
     void setPosition(Control control, int position);
     int position(Control control) const { return positions_[index(control)]; }
 
@@ -270,6 +273,7 @@ private:
     std::array<std::string, controlCount> texts_{};
     std::array<int, controlCount> positions_{};
     std::bitset<controlCount> disabled_{};
+    std::bitset<controlCount> hidden_{};
     std::bitset<controlCount> checked_{};
     bool showsReadouts_ = true;
 };

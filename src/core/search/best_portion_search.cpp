@@ -178,6 +178,7 @@ void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, H
     view.setChecked(Control::Form2_CheckBox45, false);
     s.findT0Enabled = true;
     view.setChecked(Control::Form2_CheckBox66, true);
+    view.setVisible(Control::Form2_CheckBox75, true);
     s.streamChosen[11] = false;
     view.setChecked(Control::Form1_CheckBox49, false);
     s.saveChosenStreams = false;
@@ -713,6 +714,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     run.stage = SearchStage::Waiting;
     view.setEnabled(Control::Form2_Edit10, true);
     view.setEnabled(Control::Form2_CheckBox24, false);
+    view.setVisible(Control::Form2_Label20, true);
     setStatus(host, stepHint("to start searching"));
     host.processEvents();
     host.beep();
@@ -826,6 +828,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     s.stepwise = true;
     view.setChecked(Control::Form2_CheckBox2, true);
     view.setText(Control::Form2_Edit11, view.text(Control::Form2_Edit24));
+    view.setVisible(Control::Form2_CheckBox75, false);
     view.setEnabled(Control::Form2_CheckBox62, true);
     if (files.gauss.isOpen()) {
         files.gauss.flush();
