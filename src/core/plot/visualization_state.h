@@ -3,6 +3,7 @@
 // (spectrum range, curve toggles, graphs on or off).
 #pragma once
 
+#include "analysis/settings.h"
 #include "plot/canvas.h"
 #include "plot/primitives.h"
 
@@ -50,5 +51,16 @@ struct PanelScales {
     PanelScale signal, spectrum, cepstrum, phase, t0Strip;
     PanelScale windowPanel, filterPanel;
 };
+
+// The curve toggles as the visualization window starts: every curve on except the averaged
+// phases and the cepstrum phase; one-sided graphs, absolute aligning.
+inline CurveToggles windowCurveDefaults() {
+    CurveToggles t;
+    t.originalSignal = t.weightedSignal = t.powerSpectrum = t.smoothedSpectrum = true;
+    t.melSmoothedSpectrum = t.varyingPS = t.constantPS = t.spectrumPhase = true;
+    t.powerCepstrum = t.melCepstrum = t.varyingPC = t.constantPC = true;
+    t.oneSided = t.absoluteAlign = true;
+    return t;
+}
 
 } // namespace spectral
