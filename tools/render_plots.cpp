@@ -1,10 +1,7 @@
 // Renders the visualization window's panels for a few portions of the demo recording into a
 // PNG, offscreen: the plots can be looked at without the windows.
 //   render-plots OUT.png [--width N] [--from SECONDS] [--portions K]
-#include "plot/plotting_view.h"
-#include "plot_demo.h"
-#include "qt_canvas.h"
-#include "qt_host.h"
+#include "demo_window.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -37,30 +34,16 @@ int main(int argc, char** argv) {
     const auto cath = std::filesystem::temp_directory_path() /
                       ("render-plots-" + std::to_string(QCoreApplication::applicationPid()) + ".cath");
     fixtures::PlotDemo demo(std::uint16_t(width), 8.0, cath);
-    PlottingView view(demo.settings, demo.state);
-    QtCanvas canvas(1884, 1001, colour::buttonShadow);
-    QtHost host(view);
-    view.setCanvas(&canvas);
-    view.setEventHost(&host);
-    view.setCategories(&demo.categories);
-
-    demo.prepare(host);
-    view.event(ViewEvent::PrepareRun);
-    view.event(ViewEvent::RecomputeCepstrumRange);
-    view.event(ViewEvent::RedrawFrames);
+    fixtures::DemoWindow window(demo);
     std::int32_t position = std::int32_t(from * demo.settings.samplingRate);
-    position -= position % demo.settings.jumpPoints;
-    for (int k = 0; k < portions && position <= demo.lastPosition(); ++k) {
-        demo.analyse(host, position);
-        position += demo.settings.jumpPoints;
-    }
+    window.run(position - position % demo.settings.jumpPoints, portions);
     demo.categories.close();
     std::filesystem::remove(cath);
 
     // The position marker is a panel of its own above the drawing.
-    QImage image = canvas.image().copy(0, 0, 1720, 1001);
+    QImage image = window.canvas.image().copy(0, 0, 1720, 1001);
     QPainter painter(&image);
-    const PositionMarker& m = view.strip().marker;
+    const PositionMarker& m = window.view.strip().marker;
     painter.fillRect(m.left, m.top, m.width, m.height, QColor(255, 255, 0));
     painter.end();
     if (!image.save(QString::fromStdString(out))) {
