@@ -10,8 +10,8 @@ PlottingView::PlottingView(const AnalysisSettings& settings, RunState& state, Ca
     strip_.marker.left = panels_.strip.left + 1;
     strip_.marker.top = panels_.strip.top + 1;
     // Shown by the windows search only.
-    setVisible(Control::Form2_Label20, false);
-    setVisible(Control::Form2_CheckBox75, false);
+    setVisible(Control::ViewerSearchStatusLabel, false);
+    setVisible(Control::ViewerShowT0AveragingBox, false);
 }
 
 PlotContext PlottingView::context(Canvas& canvas) {
@@ -63,7 +63,7 @@ void PlottingView::plot(PlotPoint point, std::span<const double> values) {
         if (values.size() < 2) return;
         const TCath record = labels_.lastRead.value_or(state_.categoryRecord);
         labels_.lastRead.reset();
-        vis_.showT0DuringAveraging = checked(Control::Form2_CheckBox75);
+        vis_.showT0DuringAveraging = checked(Control::ViewerShowT0AveragingBox);
         T0plot(stripContext(ctx),
                static_cast<std::uint32_t>(values[0]), static_cast<std::uint16_t>(values[1]),
                record);
