@@ -7,8 +7,7 @@
 
 namespace spectral::fixtures {
 
-PlotDemo::PlotDemo(std::uint16_t windowWidth, double seconds,
-                   const std::filesystem::path& cathPath)
+PlotDemo::PlotDemo(std::uint16_t windowWidth, double seconds, const std::filesystem::path& cathPath)
     : recording(demoRecording(16000, seconds)) {
     settings.windowWidth = windowWidth;
     settings.curves = windowCurveDefaults();

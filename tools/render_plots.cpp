@@ -26,13 +26,17 @@ int main(int argc, char** argv) {
     double from = 1.0;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--width") width = std::atoi(argv[i + 1]);
-        else if (option == "--from") from = std::atof(argv[i + 1]);
-        else if (option == "--portions") portions = std::atoi(argv[i + 1]);
+        if (option == "--width")
+            width = std::atoi(argv[i + 1]);
+        else if (option == "--from")
+            from = std::atof(argv[i + 1]);
+        else if (option == "--portions")
+            portions = std::atoi(argv[i + 1]);
     }
 
-    const auto cath = std::filesystem::temp_directory_path() /
-                      ("render-plots-" + std::to_string(QCoreApplication::applicationPid()) + ".cath");
+    const auto cath =
+        std::filesystem::temp_directory_path() /
+        ("render-plots-" + std::to_string(QCoreApplication::applicationPid()) + ".cath");
     fixtures::PlotDemo demo(std::uint16_t(width), 8.0, cath);
     fixtures::DemoWindow window(demo);
     std::int32_t position = std::int32_t(from * demo.settings.samplingRate);

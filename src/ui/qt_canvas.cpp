@@ -33,7 +33,9 @@ void QtCanvas::resize(int width, int height) {
     clear();
 }
 
-int QtCanvas::textCellHeight() const { return QFontMetrics(font_).height(); }
+int QtCanvas::textCellHeight() const {
+    return QFontMetrics(font_).height();
+}
 
 int QtCanvas::textWidth(std::string_view text) const {
     return QFontMetrics(font_).horizontalAdvance(latin1(text));

@@ -14,7 +14,9 @@ QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-std::string toLatin1(const QString& text) { return text.toLatin1().toStdString(); }
+std::string toLatin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 QMessageBox::StandardButtons standardButtons(Buttons buttons) {
     switch (buttons) {
@@ -51,7 +53,9 @@ Answer answerOf(int button) {
     }
 }
 
-QString applicationTitle() { return QApplication::applicationDisplayName(); }
+QString applicationTitle() {
+    return QApplication::applicationDisplayName();
+}
 } // namespace
 
 void QtHost::message(std::string_view text) {
@@ -100,23 +104,39 @@ std::optional<std::string> QtHost::fileDialog(const FileDialog& d, bool save) {
     return toLatin1(dialog.selectedFiles().front());
 }
 
-std::optional<std::string> QtHost::openDialog(const FileDialog& d) { return fileDialog(d, false); }
-std::optional<std::string> QtHost::saveDialog(const FileDialog& d) { return fileDialog(d, true); }
+std::optional<std::string> QtHost::openDialog(const FileDialog& d) {
+    return fileDialog(d, false);
+}
+std::optional<std::string> QtHost::saveDialog(const FileDialog& d) {
+    return fileDialog(d, true);
+}
 
-void QtHost::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtHost::processEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 // A stepping run waits here for the operator without using the processor.
-void QtHost::waitForEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void QtHost::waitForEvents() {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
-void QtHost::beep() { QApplication::beep(); }
+void QtHost::beep() {
+    QApplication::beep();
+}
 
 void QtHost::suspendSystem() {
     const QString systemctl = QStandardPaths::findExecutable("systemctl");
     if (!systemctl.isEmpty()) QProcess::startDetached(systemctl, {"suspend"});
 }
 
-int QtHost::execMessageBox(QMessageBox& box) { return box.exec(); }
-bool QtHost::execInputDialog(QInputDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
-bool QtHost::execFileDialog(QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+int QtHost::execMessageBox(QMessageBox& box) {
+    return box.exec();
+}
+bool QtHost::execInputDialog(QInputDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+bool QtHost::execFileDialog(QFileDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
 
 } // namespace spectral

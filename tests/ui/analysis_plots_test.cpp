@@ -34,8 +34,8 @@ TEST_P(Precedence, ACurveWipesItsPanelOnlyWhenNoCurveAboveItIsOn) {
     const PlotArea& phase = r.view.panels().phase;
     const bool inCepstrum = c.point == PlotPoint::MelCepstrum || c.point == PlotPoint::VaryingPC ||
                             c.point == PlotPoint::ConstantPC;
-    const bool inPhase = c.point == PlotPoint::VaryingPhase || c.point == PlotPoint::ConstantPhase ||
-                         c.point == PlotPoint::CepstrumPhase;
+    const bool inPhase = c.point == PlotPoint::VaryingPhase ||
+                         c.point == PlotPoint::ConstantPhase || c.point == PlotPoint::CepstrumPhase;
     const PlotArea& a = inCepstrum ? cepstrum : (inPhase ? phase : spectrum);
     // A mark left by an earlier curve, away from where the new curve runs.
     r.canvas.setPenColour(colour::fuchsia);

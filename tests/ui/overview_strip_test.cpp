@@ -1,6 +1,7 @@
 // The overview strip: pages, colours, the T0 rows, the marker and the example boxes.
 #include "plot_rig.h"
 #include "search/best_portion_search.h"
+#include "support/scripted_host.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST_P(StripMarker, StandsBehindTheNewestDash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offsets, StripMarker,
-    ::testing::Values(MarkerCase{0, 20, 100 + 5 + 1},   // round(20 * 5.00625) = 100
+    ::testing::Values(MarkerCase{0, 20, 100 + 5 + 1}, // round(20 * 5.00625) = 100
                       MarkerCase{14, 20, 100 + 5 + 1 - 14},
                       MarkerCase{14, 0, 1})); // would be left of the strip: stays at the page start
 
@@ -161,6 +162,43 @@ TEST(SoundBordersOff, WithGraphsOffAndNoForcedT0NothingIsDrawn) {
     EXPECT_EQ(r.canvas.image(), before);
     EXPECT_EQ(r.view.strip().borderCursor, 55);
 }
+
+TEST(SoundBordersOff, AStripNarrowerThanOneDashShowsTheErrorAndDrawsNothing) {
+    PlotRig r;
+    testing::ScriptedHost host;
+    r.view.setEventHost(&host);
+    r.view.drawFrames(128, true);
+    r.view.panels().strip.width = 3;
+    const QImage before = r.canvas.image().copy();
+    r.view.stripHooks().markSoundsBorders(3, BorderColour::Olive, ">WSperformer", 0, 1600);
+    EXPECT_EQ(host.shown,
+              std::vector<std::string>{"Some Error occured in >WSperformer>markSoundsBorders"});
+    EXPECT_EQ(r.canvas.image(), before);
+}
+
+struct AveragingCase {
+    bool searchRunning, averaging, showBoxChecked, drawn;
+};
+
+class StripDuringSearch : public ::testing::TestWithParam<AveragingCase> {};
+
+TEST_P(StripDuringSearch, TheSearchsAveragingRunsDrawNoDashUnlessAsked) {
+    const AveragingCase c = GetParam();
+    PlotRig r;
+    r.view.drawFrames(128, true);
+    r.state.windowsSearchRunning = c.searchRunning;
+    r.state.averagingRunActive = c.averaging;
+    r.view.setChecked(Control::ViewerShowT0AveragingBox, c.showBoxChecked);
+    r.dash(3, 64);
+    const int x = 55 + 15; // round(3 * 5.00625)
+    EXPECT_EQ(r.canvas.pixel(x + 1, 40) == colour::black, c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StripDuringSearch,
+                         ::testing::Values(AveragingCase{true, true, false, false},
+                                           AveragingCase{true, true, true, true},
+                                           AveragingCase{true, false, false, true},
+                                           AveragingCase{false, true, false, true}));
 
 } // namespace
 } // namespace spectral

@@ -31,7 +31,8 @@ TEST(DrawFrame, CentredPanelOf185PixelsHasElevenStepsPerHalfAndLabelsTwelvePixel
     EXPECT_DOUBLE_EQ(scale.pixelsPerX, 523.0 / 128);
     // Tick offsets round(k * 185 / 22): labels where 12 or more pixels gathered since the last.
     const int offsets[] = {8, 17, 25, 34, 42, 50, 59, 67, 76, 84, 92};
-    const bool labelled[] = {false, true, false, true, false, true, false, true, false, true, false};
+    const bool labelled[] = {false, true, false, true, false, true,
+                             false, true, false, true, false};
     for (int sign : {1, -1})
         for (int k = 0; k < 11; ++k) {
             const int y = scale.baselineY - sign * offsets[k];
@@ -114,7 +115,7 @@ TEST(PlotCurve, GraphsOffDrawsNothing) {
 struct ClipCase {
     bool clip;
     double value;
-    int row;        // where the flat curve is expected
+    int row;         // where the flat curve is expected
     int pixelsDrawn; // blue pixels on that row
 };
 
@@ -174,8 +175,8 @@ TEST(Markers, IndexMarkerAndCentreCross) {
     drawIndexMarker(area, s.ctx, 20, colour::white, false, 4.0);
     EXPECT_EQ(countColour(s.canvas, 180, 100, 180, 204, colour::white), 0);
     drawCentreCross(area, s.ctx);
-    EXPECT_EQ(s.canvas.pixel(150, 152), colour::green);  // row round(152.5) = 152
-    EXPECT_EQ(s.canvas.pixel(192, 120), colour::green);  // column round(192.5) = 192
+    EXPECT_EQ(s.canvas.pixel(150, 152), colour::green); // row round(152.5) = 152
+    EXPECT_EQ(s.canvas.pixel(192, 120), colour::green); // column round(192.5) = 192
 }
 
 } // namespace

@@ -78,20 +78,19 @@ TEST_P(QtHostAsk, ShowsTheButtonsAndIconAndGivesTheAnswerPressed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, QtHostAsk,
-    ::testing::Values(
-        AskCase{Buttons::YesNo, true, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-                Answer::Yes},
-        AskCase{Buttons::YesNo, false, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-                Answer::No},
-        AskCase{Buttons::AbortRetryIgnore, true,
-                QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
-                QMessageBox::Ignore, Answer::Ignore},
-        AskCase{Buttons::YesAbortRetry, true,
-                QMessageBox::Yes | QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry,
-                Answer::Retry},
-        // Closed without a choice: the answer that ends the question soonest.
-        AskCase{Buttons::AbortRetry, true, QMessageBox::Abort | QMessageBox::Retry,
-                QMessageBox::NoButton, Answer::Abort}));
+    ::testing::Values(AskCase{Buttons::YesNo, true, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes, Answer::Yes},
+                      AskCase{Buttons::YesNo, false, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No, Answer::No},
+                      AskCase{Buttons::AbortRetryIgnore, true,
+                              QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+                              QMessageBox::Ignore, Answer::Ignore},
+                      AskCase{Buttons::YesAbortRetry, true,
+                              QMessageBox::Yes | QMessageBox::Abort | QMessageBox::Retry,
+                              QMessageBox::Retry, Answer::Retry},
+                      // Closed without a choice: the answer that ends the question soonest.
+                      AskCase{Buttons::AbortRetry, true, QMessageBox::Abort | QMessageBox::Retry,
+                              QMessageBox::NoButton, Answer::Abort}));
 
 TEST(QtHostDialogs, MessageIsAPlainBoxWithOk) {
     RunView view;

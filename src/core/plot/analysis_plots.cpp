@@ -33,45 +33,69 @@ std::optional<CurveRow> curveRow(const PanelsContext& pc, PlotPoint point) {
     const bool clipS = v.clipSpectra, clipC = v.clipCepstra;
     switch (point) {
     case PlotPoint::WeightedAligned:
-        return CurveRow{&p.signal, &sc.signal, curveColour::alignedWeighted, clipS,
-                        !t.originalSignal, s.windowWidth};
+        return CurveRow{&p.signal, &sc.signal,        curveColour::alignedWeighted,
+                        clipS,     !t.originalSignal, s.windowWidth};
     case PlotPoint::PowerSpectrum:
         return CurveRow{&p.spectrum, &sc.spectrum, curveColour::spectrum, clipS, true, shown};
     case PlotPoint::VaryingPS:
-        return CurveRow{&p.spectrum, &sc.spectrum, curveColour::varying, clipS, !t.powerSpectrum,
-                        shown};
+        return CurveRow{&p.spectrum, &sc.spectrum,     curveColour::varying,
+                        clipS,       !t.powerSpectrum, shown};
     case PlotPoint::ConstantPS:
-        return CurveRow{&p.spectrum, &sc.spectrum, curveColour::constant, clipS,
-                        !t.powerSpectrum && !t.varyingPS, shown};
+        return CurveRow{&p.spectrum,
+                        &sc.spectrum,
+                        curveColour::constant,
+                        clipS,
+                        !t.powerSpectrum && !t.varyingPS,
+                        shown};
     case PlotPoint::SmoothedSpectrum:
-        return CurveRow{&p.spectrum, &sc.spectrum, curveColour::smoothed, clipS,
-                        !t.powerSpectrum && !t.varyingPS && !t.constantPS, shown};
+        return CurveRow{&p.spectrum,
+                        &sc.spectrum,
+                        curveColour::smoothed,
+                        clipS,
+                        !t.powerSpectrum && !t.varyingPS && !t.constantPS,
+                        shown};
     case PlotPoint::MelSmoothedSpectrum:
-        return CurveRow{&p.spectrum, &sc.spectrum, curveColour::mel, clipS,
+        return CurveRow{&p.spectrum,
+                        &sc.spectrum,
+                        curveColour::mel,
+                        clipS,
                         !t.powerSpectrum && !t.varyingPS && !t.constantPS && !t.smoothedSpectrum,
                         shown};
     case PlotPoint::PowerCepstrum:
         return CurveRow{&p.cepstrum, &sc.cepstrum, curveColour::cepstrum, clipC, true, cep};
     case PlotPoint::ConstantPC:
-        return CurveRow{&p.cepstrum, &sc.cepstrum, curveColour::constant, clipC, !t.powerCepstrum,
-                        cep};
+        return CurveRow{&p.cepstrum, &sc.cepstrum,     curveColour::constant,
+                        clipC,       !t.powerCepstrum, cep};
     case PlotPoint::VaryingPC:
-        return CurveRow{&p.cepstrum, &sc.cepstrum, curveColour::varying, clipC,
-                        !t.powerCepstrum && !t.constantPC, cep};
+        return CurveRow{&p.cepstrum,
+                        &sc.cepstrum,
+                        curveColour::varying,
+                        clipC,
+                        !t.powerCepstrum && !t.constantPC,
+                        cep};
     case PlotPoint::MelCepstrum:
-        return CurveRow{&p.cepstrum, &sc.cepstrum, curveColour::mel, clipC,
-                        !t.powerCepstrum && !t.varyingPC && !t.constantPC, cep};
+        return CurveRow{&p.cepstrum,
+                        &sc.cepstrum,
+                        curveColour::mel,
+                        clipC,
+                        !t.powerCepstrum && !t.varyingPC && !t.constantPC,
+                        cep};
     case PlotPoint::SpectrumPhase:
         return CurveRow{&p.phase, &sc.phase, curveColour::spectrum, clipS, true, shown};
     case PlotPoint::CepstrumPhase:
-        return CurveRow{&p.phase, &sc.phase, curveColour::cepstrumPhase, clipC, !t.spectrumPhase,
-                        shown};
+        return CurveRow{&p.phase, &sc.phase,        curveColour::cepstrumPhase,
+                        clipC,    !t.spectrumPhase, shown};
     case PlotPoint::VaryingPhase:
-        return CurveRow{&p.phase, &sc.phase, curveColour::varying, clipS,
-                        !t.spectrumPhase && !t.cepstrumPhase, shown};
+        return CurveRow{
+            &p.phase, &sc.phase, curveColour::varying, clipS, !t.spectrumPhase && !t.cepstrumPhase,
+            shown};
     case PlotPoint::ConstantPhase:
-        return CurveRow{&p.phase, &sc.phase, curveColour::constant, clipS,
-                        !t.spectrumPhase && !t.varyingPhase && !t.cepstrumPhase, shown};
+        return CurveRow{&p.phase,
+                        &sc.phase,
+                        curveColour::constant,
+                        clipS,
+                        !t.spectrumPhase && !t.varyingPhase && !t.cepstrumPhase,
+                        shown};
     default:
         return std::nullopt;
     }
@@ -95,8 +119,10 @@ void smallGraph(const PlotContext& ctx, const PlotArea& a, std::span<const doubl
         const auto x = pixelCoordinate(i * xScale + a.left);
         const auto y = pixelCoordinate(a.bottom() - (v[i] - lo) * yScale);
         if (!x || !y) break;
-        if (i == 0) c.moveTo(*x, *y);
-        else c.lineTo(*x, *y);
+        if (i == 0)
+            c.moveTo(*x, *y);
+        else
+            c.lineTo(*x, *y);
     }
 }
 } // namespace
@@ -122,8 +148,7 @@ void drawAnalysisFrames(const PanelsContext& pc, std::uint32_t b) {
     v.cepstrumPlotPoints = static_cast<std::uint16_t>(s.wideCepstra ? s.lifterThreshold : b);
     v.cepstrumXScale = sc.cepstrum.pixelsPerX;
     drawIndexMarker(p.cepstrum, ctx, s.lifterThreshold, curveColour::lifterMarker,
-                    !pc.state.averagingRunActive && s.curves.powerCepstrum,
-                    sc.cepstrum.pixelsPerX);
+                    !pc.state.averagingRunActive && s.curves.powerCepstrum, sc.cepstrum.pixelsPerX);
 
     sc.phase = drawFrame(p.phase, ctx, b, false, false, 3, 3.0);
     bottomTicks(ctx, p.phase, b, sc.phase.pixelsPerX);
@@ -137,13 +162,20 @@ void evaluateCepstrumRange(const AnalysisSettings& s, VisualizationState& v) {
     const CurveToggles& t = s.curves;
     const bool psStd = s.standardizeStream[1], pcStd = s.standardizeStream[7];
     std::uint16_t r = 2000;
-    if (psStd && !pcStd) r = 50;
-    else if ((t.alignMelCepstrum || t.alignVaryingPC || t.alignConstantPC) && !pcStd) r = 1000;
-    else if (t.powerCepstrum && !pcStd) r = 1000;
-    else if (!t.powerCepstrum && !pcStd && t.constantPC) r = 250;
-    else if (!t.powerCepstrum && !pcStd && t.varyingPC) r = 100;
-    else if (!t.powerCepstrum && !pcStd && t.melCepstrum) r = 500;
-    else if (pcStd) r = 3;
+    if (psStd && !pcStd)
+        r = 50;
+    else if ((t.alignMelCepstrum || t.alignVaryingPC || t.alignConstantPC) && !pcStd)
+        r = 1000;
+    else if (t.powerCepstrum && !pcStd)
+        r = 1000;
+    else if (!t.powerCepstrum && !pcStd && t.constantPC)
+        r = 250;
+    else if (!t.powerCepstrum && !pcStd && t.varyingPC)
+        r = 100;
+    else if (!t.powerCepstrum && !pcStd && t.melCepstrum)
+        r = 500;
+    else if (pcStd)
+        r = 3;
     v.cepstrumRange = v.cepstrumRangeBase = r;
 }
 
@@ -252,9 +284,12 @@ PanelScale FilterDraw(const PlotContext& ctx, const PlotArea& a, std::span<const
     c.setPenColour(colour::white);
     c.rectangle(a.left, a.top, a.right(), a.bottom());
     double yScale;
-    if (std::fabs(hi - lo) >= a.height / DBL_MAX) yScale = a.height / (hi - lo);
-    else if (hi == 0) yScale = DBL_MAX;
-    else yScale = std::fabs(a.height / hi);
+    if (std::fabs(hi - lo) >= a.height / DBL_MAX)
+        yScale = a.height / (hi - lo);
+    else if (hi == 0)
+        yScale = DBL_MAX;
+    else
+        yScale = std::fabs(a.height / hi);
     const double xScale = double(a.width) / double(last + 1);
     drawCentreCross(a, ctx);
     c.setPenColour(colour);

@@ -12,7 +12,9 @@ namespace spectral {
 // 24-bit colour 0xRRGGBB.
 using Rgb = std::uint32_t;
 
-constexpr Rgb rgb(unsigned r, unsigned g, unsigned b) { return (r << 16) | (g << 8) | b; }
+constexpr Rgb rgb(unsigned r, unsigned g, unsigned b) {
+    return (r << 16) | (g << 8) | b;
+}
 
 namespace colour {
 inline constexpr Rgb black = rgb(0, 0, 0);

@@ -145,9 +145,9 @@ std::string markSoundsBorders(const StripContext& sc, std::int32_t n, Rgb colour
         const int tw = c.textWidth(number);
         c.setFontColour(colour);
         const std::int64_t x0 = a.left + sliceColumn(f, sc.scale.pixelsPerX, a.width);
-        const std::int64_t x1 = a.left + sliceColumn(sliceOf(last, s.jumpPoints),
-                                                     sc.scale.pixelsPerX, a.width) +
-                                2 * std::int64_t(st.marker.width);
+        const std::int64_t x1 =
+            a.left + sliceColumn(sliceOf(last, s.jumpPoints), sc.scale.pixelsPerX, a.width) +
+            2 * std::int64_t(st.marker.width);
         const int boxTop = a.top + 1, boxBottom = a.bottom() - 1;
         const int numberRow = a.bottom() + c.fontHeight() - 2;
         const int middleRow = a.bottom() / 2;

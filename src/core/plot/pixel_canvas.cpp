@@ -7,7 +7,9 @@
 namespace spectral {
 
 namespace {
-constexpr std::uint32_t opaque(Rgb c) { return 0xFF000000u | c; }
+constexpr std::uint32_t opaque(Rgb c) {
+    return 0xFF000000u | c;
+}
 
 // Lines longer than this are cut to the surface first, so a point far outside costs nothing.
 constexpr long long longLine = 1 << 14;
@@ -25,8 +27,10 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, do
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) return false;
     }
     const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
@@ -40,8 +44,8 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, do
 
 PixelCanvas::PixelCanvas(int width, int height, Rgb background)
     : own_(std::size_t(std::max(width, 0)) * std::max(height, 0), opaque(background)),
-      bits_(own_.data()), width_(std::max(width, 0)), height_(std::max(height, 0)),
-      stride_(width_), background_(background) {}
+      bits_(own_.data()), width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(width_),
+      background_(background) {}
 
 PixelCanvas::PixelCanvas(std::uint32_t* bits, int width, int height, int stride, Rgb background)
     : bits_(bits), width_(width), height_(height), stride_(stride), background_(background) {}
@@ -91,8 +95,10 @@ void PixelCanvas::lineTo(int x, int y) {
     const bool inside = x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 && x0 < width_ && x1 < width_ &&
                         y0 < height_ && y1 < height_;
     while (x0 != x1 || y0 != y1) {
-        if (inside) bits_[std::size_t(y0) * stride_ + x0] = value;
-        else put(int(x0), int(y0), value);
+        if (inside)
+            bits_[std::size_t(y0) * stride_ + x0] = value;
+        else
+            put(int(x0), int(y0), value);
         const long long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -125,7 +131,9 @@ void PixelCanvas::textOut(int x, int y, std::string_view text) {
     for (int row = y; row < y + h; ++row) fillSpan(x, x + w - 1, row, background_);
 }
 
-int PixelCanvas::textWidth(std::string_view text) const { return 6 * int(text.size()); }
+int PixelCanvas::textWidth(std::string_view text) const {
+    return 6 * int(text.size());
+}
 
 Rgb PixelCanvas::pixel(int x, int y) const {
     if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return background_;

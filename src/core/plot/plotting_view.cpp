@@ -31,8 +31,7 @@ void PlottingView::drawFrames(std::uint32_t points, bool withStrip) {
     if (!canvas_) return;
     const PlotContext ctx = context(*canvas_);
     if (withStrip) {
-        drawStripFrame(stripContext(ctx),
-                       panels_.signal.left);
+        drawStripFrame(stripContext(ctx), panels_.signal.left);
         stripFrameDue_ = false;
     }
     drawAnalysisFrames({ctx, settings_, state_, vis_, panels_, scales_}, points);
@@ -54,19 +53,18 @@ void PlottingView::plot(PlotPoint point, std::span<const double> values) {
         return;
     case PlotPoint::WeightsSpectrum:
     case PlotPoint::FilterShape:
-        scales_.filterPanel = FilterDraw(
-            ctx, panels_.filterGraph, values, settings_.windowWidth,
-            point == PlotPoint::FilterShape ? colour::black : colour::red, vis_.filterDb,
-            vis_.stretchX, reportLine);
+        scales_.filterPanel =
+            FilterDraw(ctx, panels_.filterGraph, values, settings_.windowWidth,
+                       point == PlotPoint::FilterShape ? colour::black : colour::red, vis_.filterDb,
+                       vis_.stretchX, reportLine);
         return;
     case PlotPoint::T0Strip: {
         if (values.size() < 2) return;
         const TCath record = labels_.lastRead.value_or(state_.categoryRecord);
         labels_.lastRead.reset();
         vis_.showT0DuringAveraging = checked(Control::ViewerShowT0AveragingBox);
-        T0plot(stripContext(ctx),
-               static_cast<std::uint32_t>(values[0]), static_cast<std::uint16_t>(values[1]),
-               record);
+        T0plot(stripContext(ctx), static_cast<std::uint32_t>(values[0]),
+               static_cast<std::uint16_t>(values[1]), record);
         return;
     }
     default:
@@ -93,8 +91,7 @@ void PlottingView::event(ViewEvent e) {
     case ViewEvent::RedrawT0Frame:
         if (canvas_) {
             const PlotContext ctx = context(*canvas_);
-            drawStripFrame(stripContext(ctx),
-                           panels_.signal.left);
+            drawStripFrame(stripContext(ctx), panels_.signal.left);
         }
         break;
     default:
@@ -104,14 +101,13 @@ void PlottingView::event(ViewEvent e) {
 
 SearchStripHooks PlottingView::stripHooks() {
     SearchStripHooks hooks;
-    hooks.markSoundsBorders = [this](std::int32_t example, BorderColour c,
-                                     const std::string& path, std::int64_t first,
-                                     std::int64_t last) {
+    hooks.markSoundsBorders = [this](std::int32_t example, BorderColour c, const std::string& path,
+                                     std::int64_t first, std::int64_t last) {
         if (!canvas_) return;
         const PlotContext ctx = context(*canvas_);
         const std::string notice = markSoundsBorders(
-            stripContext(ctx), example,
-            c == BorderColour::Olive ? colour::olive : colour::green, path, first, last);
+            stripContext(ctx), example, c == BorderColour::Olive ? colour::olive : colour::green,
+            path, first, last);
         if (!notice.empty() && host_) host_->message(notice);
     };
     hooks.resetBorderCursor = [this] {

@@ -22,7 +22,9 @@ std::optional<std::int32_t> pixelCoordinate(double value) {
 }
 
 namespace {
-int roundPixel(double value) { return pixelCoordinate(value).value_or(0); }
+int roundPixel(double value) {
+    return pixelCoordinate(value).value_or(0);
+}
 
 // The curve steps shared by plotCurve and plotSignalCurve up to the first point.
 void eraseAndZeroLine(const PlotArea& a, const PlotContext& ctx, bool erase, bool strictZero,
@@ -109,9 +111,12 @@ PanelScale drawFrame(const PlotArea& a, const PlotContext& ctx, std::uint32_t po
         int previous = sign > 0 && fromTop ? a.top : scale.baselineY;
         for (int k = 1; k <= ticks; ++k) {
             int y;
-            if (fromTop) y = a.top + sign * roundPixel(double(k) * a.height / ticks);
-            else if (zeroAtBottom) y = scale.baselineY - sign * roundPixel(double(k) * a.height / ticks);
-            else y = scale.baselineY - sign * roundPixel(double(k) * a.height / (2.0 * ticks));
+            if (fromTop)
+                y = a.top + sign * roundPixel(double(k) * a.height / ticks);
+            else if (zeroAtBottom)
+                y = scale.baselineY - sign * roundPixel(double(k) * a.height / ticks);
+            else
+                y = scale.baselineY - sign * roundPixel(double(k) * a.height / (2.0 * ticks));
             distance += fromTop ? -(y - previous) : y - previous;
             previous = y;
             c.moveTo(a.left - 3, y);
@@ -148,8 +153,8 @@ void drawXTicks(const PlotArea& a, const PlotContext& ctx, std::uint32_t count, 
     ctx.stepDone();
 }
 
-void plotCurve(const PlotArea& a, const PlotContext& ctx, std::span<const double> values,
-               bool clip, Rgb colour, bool erase, std::uint32_t count, const PanelScale& scale) {
+void plotCurve(const PlotArea& a, const PlotContext& ctx, std::span<const double> values, bool clip,
+               Rgb colour, bool erase, std::uint32_t count, const PanelScale& scale) {
     if (count >= ctx.windowWidth) count = ctx.windowWidth - 1;
     if (!ctx.showGraphs) return;
     Canvas& c = ctx.canvas;

@@ -13,11 +13,11 @@ namespace spectral {
 
 // The panels of the window's reference layout (a 1680x1050 screen).
 struct PlotPanels {
-    PlotArea strip{55, 4, 1602, 73};        // the overview strip
-    PlotArea signal{55, 136, 523, 185};     // original and weighted signal
-    PlotArea spectrum{55, 351, 523, 185};   // PS, sPS, msPS, vPS, cPS
-    PlotArea phase{55, 566, 523, 185};      // aPS, avPS, acPS, aPC
-    PlotArea cepstrum{55, 781, 523, 185};   // PC, mPC, vPC, cPC and the markers
+    PlotArea strip{55, 4, 1602, 73};      // the overview strip
+    PlotArea signal{55, 136, 523, 185};   // original and weighted signal
+    PlotArea spectrum{55, 351, 523, 185}; // PS, sPS, msPS, vPS, cPS
+    PlotArea phase{55, 566, 523, 185};    // aPS, avPS, acPS, aPC
+    PlotArea cepstrum{55, 781, 523, 185}; // PC, mPC, vPC, cPC and the markers
     PlotArea windowGraph{927, 219, 185, 105};
     PlotArea filterGraph{927, 374, 185, 105};
 };
@@ -36,13 +36,13 @@ struct VisualizationState {
     bool redrawFrames = false;
 
     // Display boxes that only change the drawing.
-    bool clipSpectra = true;          // "Clip" of the spectrum block
-    bool clipCepstra = true;          // "Clip" of the cepstrum block
+    bool clipSpectra = true;            // "Clip" of the spectrum block
+    bool clipCepstra = true;            // "Clip" of the cepstrum block
     bool showT0DuringAveraging = false; // "Show T0 during averaging process"
-    bool filterDb = true;             // "dB" of the small filter panel
-    bool stretchX = false;            // "Stretch X-axis"
-    bool windowsGraphOff = false;     // "Switch off windows graph"
-    bool scaleAllButFlatTop = false;  // "Scale (all but Flat-Top)"
+    bool filterDb = true;               // "dB" of the small filter panel
+    bool stretchX = false;              // "Stretch X-axis"
+    bool windowsGraphOff = false;       // "Switch off windows graph"
+    bool scaleAllButFlatTop = false;    // "Scale (all but Flat-Top)"
     T0Limit t0Limit = T0Limit::HalfWindow;
 };
 
