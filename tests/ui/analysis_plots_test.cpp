@@ -1,6 +1,7 @@
 // The analysis panels: which curve wipes its panel, the scales of the frames, the small
 // weights and filter graphs, and a whole run of the demo recording drawn on the window image.
 #include "demo_window.h"
+#include "files/category_file.h"
 #include "plot_rig.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,35 @@ TEST(SignalPanel, StandardizedWeightedBesideRawSamplesIsMagnified) {
     const int row = int(std::nearbyint(r.view.scales().signal.baselineY -
                                        10000 * r.view.scales().signal.pixelsPerY));
     EXPECT_GT(r.count(a.left, row, a.right(), row, colour::white), 200);
+}
+
+TEST(SignalPanel, PhonMarksWhereThePhonChangesAndTheStripTakesTheLastRecordRead) {
+    const auto path = std::filesystem::temp_directory_path() / "ui-tests-phon-marks.cath";
+    std::vector<fixtures::CathRecord> labels(400, fixtures::CathRecord{'a', 'A', 'W', 30});
+    for (std::size_t k = 100; k < labels.size(); ++k) labels[k].phon = 'e';
+    fixtures::writeCath(path, labels);
+    CategoryFile file;
+    ASSERT_TRUE(file.open(path));
+    PlotRig r;
+    r.view.setCategories(&file);
+    r.view.drawFrames(128, true);
+    r.state.position = 0;
+    const std::vector<double> v(256, 0.0);
+    r.view.plot(PlotPoint::OriginalSignal, v);
+    const PlotArea& a = r.view.panels().signal;
+    const double ppx = r.view.scales().signal.pixelsPerX;
+    // Record i - 1 is read before segment i: the change at record 100 marks point 100.
+    const int change = a.left + int(std::nearbyint(100 * ppx));
+    EXPECT_EQ(r.count(change, a.top, change, a.top + 23, colour::yellow), 24);
+    EXPECT_EQ(r.count(a.left, a.top, a.left, a.top + 23, colour::yellow), 24); // the first record
+    EXPECT_EQ(r.count(a.left + 1, a.top + 5, change - 1, a.top + 5, colour::yellow), 0);
+    EXPECT_GT(r.count(change + 2, a.top + 1, change + 10, a.top + 14, colour::black), 0);
+    // The strip's dash writes the phon of the record read last ('e'), not the portion's own.
+    r.state.categoryRecord.TcPhon = 'a';
+    r.dash(0, 64);
+    EXPECT_EQ(r.view.strip().lastPhon, 'e');
+    file.close();
+    std::filesystem::remove(path);
 }
 
 // The portions of a generated recording run through the core with the window image attached:

@@ -198,7 +198,8 @@ void plotSignalCurve(const PlotArea& a, const PlotContext& ctx, std::span<const 
                             previousPhon = r.TcPhon;
                             const PixelPoint at = c.penPosition();
                             c.setFontColour(colour::black);
-                            c.textOut(at.x - 8, a.top + 1, std::string(1, r.TcPhon));
+                            // Right of its line, inside the panel, so the next erase wipes it.
+                            c.textOut(at.x + 2, a.top + 1, std::string(1, r.TcPhon));
                             c.setPenColour(colour::yellow);
                             c.moveTo(at.x, a.top);
                             c.lineTo(at.x, a.top + 24);
