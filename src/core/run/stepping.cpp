@@ -89,7 +89,8 @@ bool waitForCommand(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     }
     state.repeatRequested = false;
     for (;;) {
-        host.processEvents();
+        if (state.command == command::idle) host.waitForEvents();
+        else host.processEvents();
         switch (state.command) {
         case Command::Analyse:
             cursor.position += step;

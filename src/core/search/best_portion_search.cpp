@@ -152,6 +152,7 @@ void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, H
     view.setChecked(Control::ViewerOutputMultiMeanBox, false);
     s.findT0Enabled = true;
     view.setChecked(Control::ViewerFindT0Box, true);
+    view.setVisible(Control::ViewerShowT0AveragingBox, true);
     s.streamChosen[11] = false;
     view.setChecked(Control::StartStreamMultiMeanBox, false);
     s.saveChosenStreams = false;
@@ -684,6 +685,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     run.stage = SearchStage::Waiting;
     view.setEnabled(Control::ViewerSearchBestPartRangeEdit, true);
     view.setEnabled(Control::ViewerLockDiagnosticBox, false);
+    view.setVisible(Control::ViewerSearchStatusLabel, true);
     setStatus(host, run, stepHint("to start searching"));
     host.processEvents();
     host.beep();
@@ -804,6 +806,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     view.setChecked(Control::ViewerStepwiseBox, true);
     view.setText(Control::ViewerSearchAveragingEdit,
                  entryText(s.typed.averagingFrames, s.averagingFrames));
+    view.setVisible(Control::ViewerShowT0AveragingBox, false);
     view.setEnabled(Control::ViewerAveragingShowBox, true);
     if (files.gauss.isOpen()) {
         files.gauss.flush();
