@@ -89,7 +89,7 @@ bool waitForCommand(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     }
     state.repeatRequested = false;
     for (;;) {
-        if (state.command == command::idle) host.waitForEvents();
+        if (state.command == Command::Idle) host.waitForEvents();
         else host.processEvents();
         switch (state.command) {
         case Command::Analyse:
