@@ -180,7 +180,7 @@ TEST(FormatStrExp, SignBlankFourDigitExponent) {
     for (const auto& c : cases) EXPECT_EQ(strExp(c.value, c.precision), c.expected) << describe(c);
 }
 
-TEST(FormatStr, NonFiniteValuesAsPascalWritesThem) {
+TEST(FormatStr, NonFiniteValuesInReportColumns) {
     EXPECT_EQ(strReal(inf, 6, 2), "  +Inf");
     EXPECT_EQ(strReal(-inf, 6, 2), "  -Inf");
     EXPECT_EQ(strReal(nan, 6, 2), "   Nan");

@@ -11,7 +11,7 @@ namespace spectral::fmt {
 
 namespace {
 
-// A rounded decimal in the shape of Delphi's TFloatRec: value = 0.digits x 10^pointPos.
+// A rounded decimal: value = 0.digits x 10^pointPos.
 // digits has no trailing zeros; empty digits means zero.
 struct Decimal {
     bool negative = false;
@@ -81,10 +81,10 @@ Decimal roundDecimals(long double magnitude, int decimals) {
     return d;
 }
 
-// One rounding at the coarser of `significant` digits and `decimals` decimals, as Delphi's
-// FloatToDecimal does. The exponent of the significant-digit rounding decides which is coarser;
-// when that rounding carried into a new decade (9.99 -> 10.0) both roundings give the same power
-// of ten, so the carried exponent cannot pick a wrong result.
+// One rounding at the coarser of `significant` digits and `decimals` decimals. The exponent of the
+// significant-digit rounding decides which is coarser; when that rounding carried into a new decade
+// (9.99 -> 10.0) both roundings give the same power of ten, so the carried exponent cannot pick a
+// wrong result.
 Decimal roundFixed(long double magnitude, int significant, int decimals) {
     Decimal bySignificance = roundSignificant(magnitude, significant);
     if (bySignificance.isZero()) return bySignificance;
@@ -111,7 +111,7 @@ std::string exponentText(int exp, bool forcePlus, int minDigits) {
     return out + digits;
 }
 
-// Delphi asks for at most four exponent digits; a larger request forces none.
+// At most four exponent digits can be asked for; a larger request forces none.
 int minimumExponentDigits(int requested) {
     return requested > 4 || requested < 0 ? 0 : requested;
 }
@@ -131,7 +131,7 @@ std::string fixedLayout(const Decimal& d, int decimals) {
     return out;
 }
 
-// Delphi's ffGeneral layout of an already rounded decimal.
+// The general layout of an already rounded decimal.
 std::string generalLayout(const Decimal& d, int precision, int expDigits) {
     if (d.isZero()) return "0";
     std::string out = d.negative ? "-" : "";
@@ -202,7 +202,7 @@ std::string floatToStr(long double value) {
 
 std::string strReal(long double value, int width, int decimals) {
     if (!std::isfinite(value)) return strSpecial(value, width);
-    // Pascal: a negative decimal count asks for the scientific form.
+    // A negative decimal count asks for the scientific form.
     if (decimals < 0) return strExp(value, width);
     const long double magnitude = std::fabs(value);
     if (magnitude >= 1e36L) return strExp(value, width);

@@ -1,6 +1,10 @@
 // The one seam between the analysis core and the outside world: message boxes, questions,
 // file dialogs, the processing of pending window messages, the beep, and the view that
 // receives read-outs and plot requests. The GUI, the batch tool and the tests each provide one.
+//
+// Every text shown through it lives as a string literal beside the code that raises it, and is
+// kept exactly as users and stored reports know it, spelling included ("occured", "treshold",
+// "Widows"): other programs and people compare these texts, so they are never corrected.
 #pragma once
 
 #include <optional>

@@ -77,12 +77,10 @@ struct ResultsRig {
 
     AnalysisSettings& s() { return rig.settings; }
     RunState& state() { return rig.state; }
-    std::uint32_t whatToSave(bool noReport = true) {
-        return WhatToSave(rig.settings, rig.state, files, rig.host, noReport);
+    std::uint32_t whatToSave(ParametersSection section = ParametersSection::Omitted) {
+        return WhatToSave(rig.settings, rig.state, files, rig.host, section);
     }
-    void writeRecord(int tag = 101) {
-        outRecordToFile(rig.settings, rig.state, files, rig.host, tag);
-    }
+    void writeRecord() { outRecordToFile(rig.settings, rig.state, files, rig.host); }
     std::vector<unsigned char> bytes() {
         files.results.flush();
         return fileBytes(path);
@@ -208,14 +206,14 @@ TEST(ResultsFileHeader, RewrittenAfterTheRunCarriesTheLastPortionAndTheInfluence
     ASSERT_EQ(R, 12u + 4 * 22 * 129);
     for (std::uint32_t portion = 1; portion <= 3; ++portion) {
         r.state().outputRecord.out_sliceNbr = portion;
-        r.writeRecord(100 + int(portion));
+        r.writeRecord();
     }
     const auto before = r.bytes();
 
     r.state().portionNbr = 3;
     r.state().influenceCodesReady = true;
     ASSERT_TRUE(r.files.results.seekStart());
-    EXPECT_EQ(r.whatToSave(false), 2 * R);
+    EXPECT_EQ(r.whatToSave(ParametersSection::Written), 2 * R);
     const auto after = r.bytes();
 
     ASSERT_EQ(after.size(), 11 * R);
@@ -243,10 +241,10 @@ TEST(ResultsFileHeader, AppendsTheAnalysisParametersToTheReportUnlessToldNotTo) 
         return std::string(bytes.begin(), bytes.end());
     };
 
-    r.whatToSave(true);
+    r.whatToSave(ParametersSection::Omitted);
     EXPECT_EQ(reportText().find("Analysis parameters:"), std::string::npos);
     r.files.results.seekStart();
-    r.whatToSave(false);
+    r.whatToSave(ParametersSection::Written);
     const std::string text = reportText();
     EXPECT_NE(text.find("Analysis parameters:"), std::string::npos);
     EXPECT_NE(text.find("7.  Power cepstrum (PC)"), std::string::npos);
@@ -520,7 +518,7 @@ TEST(ResultsFileRecords, AClosedFileGetsNoHeaderAndAMessage) {
     AnalysisRig rig(256);
     RunFiles files;
     const auto slotsBefore = rig.state.streamSlot;
-    EXPECT_EQ(WhatToSave(rig.settings, rig.state, files, rig.host, true), 0u);
+    EXPECT_EQ(WhatToSave(rig.settings, rig.state, files, rig.host, ParametersSection::Omitted), 0u);
     EXPECT_EQ(rig.host.shown,
               std::vector<std::string>{
                   "[WhatToSave] Error: The output record file is not opened; turn to the author or "

@@ -74,7 +74,7 @@ struct WrittenRun {
         EXPECT_TRUE(files.results.create(path));
         st.resultsFileOpen = true;
 
-        WhatToSave(s, st, files, rig.host, true);
+        WhatToSave(s, st, files, rig.host, ParametersSection::Omitted);
         std::vector<double> samples(256);
         for (std::uint32_t p = 1; p <= portions; ++p) {
             for (int k = 0; k < 256; ++k) samples[k] = sampleOf(p, k);
@@ -91,12 +91,12 @@ struct WrittenRun {
             out.gender = 'F';
             out.age = p % 2 ? 7 : 200;
             out.pF0 = 100.0f + float(p);
-            outRecordToFile(s, st, files, rig.host, 100 + int(p));
+            outRecordToFile(s, st, files, rig.host);
         }
         st.portionNbr = portions;
         st.influenceCodesReady = true;
         files.results.seekStart();
-        WhatToSave(s, st, files, rig.host, false);
+        WhatToSave(s, st, files, rig.host, ParametersSection::Written);
         files.results.close();
         EXPECT_TRUE(rig.host.shown.empty());
     }

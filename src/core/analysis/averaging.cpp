@@ -64,29 +64,29 @@ void checkHistoryLength(Host& host, std::string_view tag, std::uint32_t count,
                  ". The averaging process will not be executed properly!");
 }
 
-void historyActualize(Host& host, std::uint32_t i, std::uint32_t a, std::uint32_t b,
-                      std::vector<double>& meanSum, History& history) {
-    checkHistoryLength(host, "historyActualize, 1.", a, history);
+void historyActualize(Host& host, std::uint32_t portionIndex, std::uint32_t oldCount,
+                      std::uint32_t newCount, std::vector<double>& meanSum, History& history) {
+    checkHistoryLength(host, "historyActualize, 1.", oldCount, history);
     const std::uint32_t length = history.rowLength;
-    const std::uint32_t oldRows = std::min(a, history.rows);
+    const std::uint32_t oldRows = std::min(oldCount, history.rows);
     for (std::uint32_t row = 0; row < oldRows; ++row) {
         long double* h = history.row(row);
-        for (std::uint32_t k = 0; k < length; ++k) h[k] = a * h[k] / b;
+        for (std::uint32_t k = 0; k < length; ++k) h[k] = oldCount * h[k] / newCount;
     }
     History old = std::move(history);
-    history.reset(b, length);
+    history.reset(newCount, length);
     if (oldRows > 0) {
-        const std::int64_t rOld = i % oldRows, rNew = i % b;
-        const std::uint32_t kept = std::min(oldRows, b);
+        const std::int64_t rOld = portionIndex % oldRows, rNew = portionIndex % newCount;
+        const std::uint32_t kept = std::min(oldRows, newCount);
         for (std::uint32_t j = 0; j < kept; ++j) {
-            const std::int64_t to = ((rNew - j) % b + b) % b;
+            const std::int64_t to = ((rNew - j) % newCount + newCount) % newCount;
             const std::int64_t from = ((rOld - j) % oldRows + oldRows) % oldRows;
             std::copy_n(old.row(std::uint32_t(from)), length, history.row(std::uint32_t(to)));
         }
     }
     for (std::uint32_t k = 0; k < length; ++k) {
         long double sum = 0;
-        for (std::uint32_t row = 0; row < b; ++row) sum += history.row(row)[k];
+        for (std::uint32_t row = 0; row < newCount; ++row) sum += history.row(row)[k];
         meanSum[k] = static_cast<double>(sum);
     }
 }
@@ -120,7 +120,7 @@ void cPCproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
              int streamEntry) {
     const std::uint32_t n = s.windowWidth;
     std::copy_n(state.meanSum[slot].data(), n, state.componentVector.data());
-    finishComponent(s, state, outputChosen, streamEntry, s.standardizeStream[8]);
+    finishComponent(s, state, outputChosen, streamEntry, s.standardized(Stream::cPC));
     if (slot == 0) {
         std::span<const double> v{state.componentVector.data(), n};
         if (wantsPlot(s, s.curves.constantPC)) host.view().plot(PlotPoint::ConstantPC, v);
@@ -138,7 +138,7 @@ void vPCproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
     const double* S = state.meanSum[slot].data();
     for (std::uint32_t j = 0; j <= half; ++j) v[j] = x[j] - S[j];
     mirror(v, n);
-    finishComponent(s, state, outputChosen, streamEntry, s.standardizeStream[9]);
+    finishComponent(s, state, outputChosen, streamEntry, s.standardized(Stream::vPC));
     if (slot == 0) {
         std::span<const double> vv{v, n};
         if (wantsPlot(s, s.curves.varyingPC)) host.view().plot(PlotPoint::VaryingPC, vv);
@@ -158,7 +158,7 @@ void vPSproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
     const bool phaseShown = slot == 0 && wantsPlot(s, s.curves.varyingPhase);
     componentSpectrum(s, state, phaseShown);
     std::span<double> vps{v, n};
-    if (s.standardizeStream[5]) standardizeVector(vps);
+    if (s.standardized(Stream::vPS)) standardizeVector(vps);
     if (slot == 0) {
         if (wantsPlot(s, s.curves.varyingPS)) host.view().plot(PlotPoint::VaryingPS, vps);
         if (phaseShown) host.view().plot(PlotPoint::VaryingPhase, {state.phase.data(), n});
@@ -181,7 +181,7 @@ void cPSproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
     const bool phaseShown = slot == 0 && wantsPlot(s, s.curves.constantPhase);
     componentSpectrum(s, state, phaseShown);
     std::span<double> cps{v, n};
-    if (s.standardizeStream[4]) standardizeVector(cps);
+    if (s.standardized(Stream::cPS)) standardizeVector(cps);
     if (slot == 0) {
         if (wantsPlot(s, s.curves.constantPS)) host.view().plot(PlotPoint::ConstantPS, cps);
         if (phaseShown) host.view().plot(PlotPoint::ConstantPhase, {state.phase.data(), n});

@@ -28,7 +28,7 @@ void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::
                 re[j] == 0 ? 0.0
                            : static_cast<double>(atanl(static_cast<long double>(im[j]) / re[j]));
     }
-    if (s.standardizeStream[7]) standardizeVector(pc);
+    if (s.standardized(Stream::PC)) standardizeVector(pc);
     if (wantsPlot(s, s.curves.powerCepstrum))
         host.view().plot(PlotPoint::PowerCepstrum,
                          pc.first(std::min<std::uint32_t>(s.cepstrumShownPoints + 1u, n)));
@@ -44,7 +44,7 @@ void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::
     if (host.view().showsReadouts())
         host.view().setText(Control::ViewerT0Label,
                             fmt::fixed(state.t0Index * 1000.0L / s.samplingRate, 8, 2));
-    if (s.streamChosen[7])
+    if (s.chosen(Stream::PC))
         copyToStream(state, s.saveChosenStreams, pc, streamCells(state, 7, s.halfWidth));
     copyToSlide(state, pc, state.slide.powerCepstr);
     host.processEvents();
@@ -78,12 +78,12 @@ void smoothedSpectrum(const AnalysisSettings& s, RunState& state, Host& host) {
     lifter(s, re);
     realBackTransform(s, state, re, state.cepstrumIm.data());
     std::span<double> sps{re, n};
-    if (s.standardizeStream[3]) standardizeVector(sps);
+    if (s.standardized(Stream::sPS)) standardizeVector(sps);
     if (wantsPlot(s, s.curves.smoothedSpectrum)) host.view().plot(PlotPoint::SmoothedSpectrum, sps);
     const std::uint32_t points = s.curves.oneSided ? n / 2 : n;
     alignWithReference(s, state, host, sps.first(points), {state.powerSpectrum.data(), points},
                        s.curves.alignSmoothed, PlotPoint::SmoothedSpectrum);
-    if (s.streamChosen[3])
+    if (s.chosen(Stream::sPS))
         copyToStream(state, s.saveChosenStreams, sps, streamCells(state, 3, s.halfWidth));
     copyToSlide(state, sps, state.slide.smoothedSpectr);
     host.processEvents();

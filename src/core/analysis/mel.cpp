@@ -49,13 +49,13 @@ void melSmoothedSpectrum(const AnalysisSettings& s, RunState& state, Host& host)
     const std::uint32_t n = s.windowWidth;
     melWarp(s, state, state.cepstrumRe);
     std::span<double> msps{state.cepstrumRe.data(), n};
-    if (s.standardizeStream[6]) standardizeVector(msps);
+    if (s.standardized(Stream::msPS)) standardizeVector(msps);
     if (wantsPlot(s, s.curves.melSmoothedSpectrum))
         host.view().plot(PlotPoint::MelSmoothedSpectrum, msps);
     const std::uint32_t points = s.curves.oneSided ? n / 2 : n;
     alignWithReference(s, state, host, msps.first(points), {state.powerSpectrum.data(), points},
                        s.curves.alignMelSmoothed, PlotPoint::MelSmoothedSpectrum);
-    if (s.streamChosen[6])
+    if (s.chosen(Stream::msPS))
         copyToStream(state, s.saveChosenStreams, msps, streamCells(state, 6, s.halfWidth));
     copyToSlide(state, msps, state.slide.melSmoothSpectr);
     host.processEvents();
@@ -65,13 +65,13 @@ void melCepstrum(const AnalysisSettings& s, RunState& state, Host& host) {
     const std::uint32_t n = s.windowWidth;
     forwardTransformEven(s, state, state.cepstrumRe.data(), state.cepstrumIm.data());
     std::span<double> mpc{state.cepstrumRe.data(), n};
-    if (s.standardizeStream[10]) standardizeVector(mpc);
+    if (s.standardized(Stream::mPC)) standardizeVector(mpc);
     if (wantsPlot(s, s.curves.melCepstrum))
         host.view().plot(PlotPoint::MelCepstrum,
                          mpc.first(std::min<std::uint32_t>(s.cepstrumShownPoints + 1u, n)));
     alignWithReference(s, state, host, mpc, {state.pcCopy.data(), n}, s.curves.alignMelCepstrum,
                        PlotPoint::MelCepstrum);
-    if (s.streamChosen[10])
+    if (s.chosen(Stream::mPC))
         copyToStream(state, s.saveChosenStreams, mpc, streamCells(state, 10, s.halfWidth));
     copyToSlide(state, mpc, state.slide.melCepstr);
     host.processEvents();

@@ -67,7 +67,7 @@ void powerSpectrumProc(const AnalysisSettings& s, RunState& state, Host& host) {
 
     // The phase is worth its n arctangents only where something reads it.
     const bool withPhase = state.referenceTransforms || state.saveRecordRequested ||
-                           s.streamChosen[2] || wantsPlot(s, s.curves.spectrumPhase);
+                           s.chosen(Stream::aPS) || wantsPlot(s, s.curves.spectrumPhase);
     if (state.filteredModulus)
         filteredSpectrumModulus(s, state, re, im, state.powerSpectrum.data(), state.phase.data(), n,
                                 s.neperScale, false, withPhase);
@@ -77,12 +77,12 @@ void powerSpectrumProc(const AnalysisSettings& s, RunState& state, Host& host) {
 
     std::span<double> ps{state.powerSpectrum.data(), n};
     std::span<double> phase{state.phase.data(), n};
-    if (s.standardizeStream[1]) standardizeVector(ps);
+    if (s.standardized(Stream::PS)) standardizeVector(ps);
     if (wantsPlot(s, s.curves.powerSpectrum)) host.view().plot(PlotPoint::PowerSpectrum, ps);
     if (wantsPlot(s, s.curves.spectrumPhase)) host.view().plot(PlotPoint::SpectrumPhase, phase);
-    if (s.streamChosen[1])
+    if (s.chosen(Stream::PS))
         copyToStream(state, s.saveChosenStreams, ps, streamCells(state, 1, s.halfWidth));
-    if (s.streamChosen[2])
+    if (s.chosen(Stream::aPS))
         copyToStream(state, s.saveChosenStreams, phase, streamCells(state, 2, s.halfWidth));
     copyToSlide(state, ps, state.slide.powerSpectr);
     copyToSlide(state, phase, state.slide.slideAngle);

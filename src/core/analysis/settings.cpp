@@ -231,7 +231,7 @@ void assignStreamSlots(const AnalysisSettings& s, RunState& state) {
     state.nbrOfStreams = 0;
     for (int id = 0; id <= 10; ++id)
         if (s.streamChosen[id]) state.streamSlot[id] = state.nbrOfStreams++;
-    if (s.streamChosen[11] && s.doPC)
+    if (s.chosen(Stream::MultiMean) && s.doPC)
         for (int k = 1; k <= multiMeanSlots; ++k) state.streamSlot[10 + k] = state.nbrOfStreams++;
 }
 

@@ -158,9 +158,11 @@ struct AnalysisSettings {
     bool doMultiMean = false;
     bool forceF0 = false;
 
-    std::array<bool, streamCount> streamChosen{true, true, false, false, true, true,
-                                               true, true, false, true,  true, false};
+    std::array<bool, streamCount> streamChosen = defaultStreamChoice();
     std::array<bool, streamCount> standardizeStream{};
+    bool chosen(Stream stream) const { return streamChosen[streamIndex(stream)]; }
+    void choose(Stream stream, bool on) { streamChosen[streamIndex(stream)] = on; }
+    bool standardized(Stream stream) const { return standardizeStream[streamIndex(stream)]; }
     bool saveChosenStreams = true;
     bool hibernateWhenFinished = false;
 

@@ -106,7 +106,7 @@ void weightPortion(const AnalysisSettings& s, RunState& state, Host& host, bool 
     std::span<double> frame{state.frameRe.data(), n};
     copyToSlide(state, frame, state.slide.signal);
     if (s.sinusHarmonics) sinusHarmonicsSignal(s, state);
-    if (s.standardizeStream[0]) scaleToUnitDeviation(frame);
+    if (s.standardized(Stream::Signal)) scaleToUnitDeviation(frame);
     if (wantsPlot(s, s.curves.originalSignal)) host.view().plot(PlotPoint::OriginalSignal, frame);
 
     const double* w = state.weights.data();

@@ -322,10 +322,9 @@ AnalysisSettings batchSettings(const BatchOptions& o) {
     s.filterChoice = o.filter;
     s.streamChosen = o.streams;
     // As in the windows: multi mean also chooses the stream of the component it averages.
-    constexpr int bundleStream[] = {5, 4, 9, 8};
-    if (s.streamChosen[11]) s.streamChosen[bundleStream[o.bundle & 3]] = true;
+    if (s.chosen(Stream::MultiMean)) s.choose(bundleStream(o.bundle), true);
     s.standardizeStream = o.standardize;
-    s.standardizeStream[2] = false; // the phase cannot be standardized
+    s.standardizeStream[streamIndex(Stream::aPS)] = false; // the phase cannot be standardized
     s.ccrBundle = o.bundle;
     s.categoriesFromCenter = o.categoriesFromCenter;
     s.zeroFirstBin = o.zeroFirstBin;

@@ -24,8 +24,7 @@ struct BatchOptions {
     float melBasis = 700.0f;
     std::int32_t averaging = 35;
     std::uint8_t filter = 0;
-    std::array<bool, streamCount> streams{true, true, false, false, true, true,
-                                          true, true, false, true,  true, false};
+    std::array<bool, streamCount> streams = defaultStreamChoice();
     std::array<bool, streamCount> standardize{};
     std::uint8_t bundle = 0;
     std::uint8_t categoriesFromCenter = 1;

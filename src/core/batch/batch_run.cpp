@@ -1,9 +1,9 @@
 #include "batch/batch_run.h"
 
-#include "run/run_driver.h"
 #include "batch/batch_host.h"
 #include "files/run_files.h"
 #include "host.h"
+#include "run/run_driver.h"
 #include "search/best_portion_search.h"
 
 #include <algorithm>
@@ -265,7 +265,7 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
     };
     bool started = true;
     auto problem = guarded(host, [&] {
-        if (!prepareRunData(settings, state, files, host, true) || !files.results.isOpen() ||
+        if (!setUpRun(settings, state, files, host, true) || !files.results.isOpen() ||
             !files.report.isOpen() || !files.gauss.isOpen()) {
             started = false; // the search would refuse itself without its three files
             return;

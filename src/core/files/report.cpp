@@ -76,8 +76,9 @@ constexpr int captionWidth() {
     for (std::string_view caption : rowCaptions) width = std::max(width, caption.size());
     return static_cast<int>(std::max<std::size_t>(width, 50));
 }
-constexpr int C = captionWidth();
-constexpr int T = C + 38;
+// Width of the tables' caption column, and where their state columns end.
+constexpr int captionColumn = captionWidth();
+constexpr int stateColumnsEnd = captionColumn + 38;
 
 std::string withoutAmpersands(std::string_view caption) {
     std::string text;
@@ -207,53 +208,57 @@ std::string checkBoxTable(const AnalysisSettings& s, const RunState& state, bool
     const std::uint16_t output = state.outputCode;
     const std::uint16_t standardize = state.standardizeCode;
     const std::uint8_t bundle = static_cast<std::uint8_t>(s.ccrBundle & 3u);
-    const std::string margin(T + 3, ' ');
-    const std::string middleRuler = std::string(T + 3, '-') + "|" + std::string(11, '-') + "|" +
-                                    std::string(34, '-') + "|" + std::string(118, '-');
+    const std::string margin(stateColumnsEnd + 3, ' ');
+    const std::string middleRuler = std::string(stateColumnsEnd + 3, '-') + "|" +
+                                    std::string(11, '-') + "|" + std::string(34, '-') + "|" +
+                                    std::string(118, '-');
 
     std::string text =
         line("List of states of all checkboxes and checkboxes influencing the output streams");
     text += line("The data are valid for results obtained with this program from version 8.1 on.");
     text += "\r\n" + line("CheckBox states" + suffix + ":");
     text += line(std::string(255, '-'));
-    text += line("  i " + fmt::rightAlign("Stream name ", C + 1) + "Output   " + "Analyses" + "  " +
-                 std::string(standardizeCaption) + "      | Codes of checkboxes (" + label +
-                 ") influencing output| names of \"" + std::string(standardizeCaption) +
-                 "\" and the \"" + std::string(zeroFirstBinCaption) + "\" check boxes turned on ");
+    text +=
+        line("  i " + fmt::rightAlign("Stream name ", captionColumn + 1) + "Output   " +
+             "Analyses" + "  " + std::string(standardizeCaption) + "      | Codes of checkboxes (" +
+             label + ") influencing output| names of \"" + std::string(standardizeCaption) +
+             "\" and the \"" + std::string(zeroFirstBinCaption) + "\" check boxes turned on ");
     text += line(margin + "|" + std::string(46, '_') + "|");
     text += line(margin + "|  decimal  |  binary form                     | i.e. " +
                  std::to_string(standardize) + " and " + label + " ");
-    text += line(std::string(T + 3, '=') + "|" + std::string(164, '='));
+    text += line(std::string(stateColumnsEnd + 3, '=') + "|" + std::string(164, '='));
 
     for (int i = 0; i <= 12; ++i) {
         const bool out = bit(output, i);
         const bool standardized = bit(standardize, i);
-        text += line(fmt::strInt(i, 3) + ")" +
-                     fmt::rightAlign(rowCaptions[static_cast<std::size_t>(i)], C) + " " +
-                     stateCell(out) + stateCell(out || standardized) + stateCell(standardized) +
-                     codeCells(rowInfluence(i, bundle, rigid), standardize));
+        text +=
+            line(fmt::strInt(i, 3) + ")" +
+                 fmt::rightAlign(rowCaptions[static_cast<std::size_t>(i)], captionColumn) + " " +
+                 stateCell(out) + stateCell(out || standardized) + stateCell(standardized) +
+                 codeCells(rowInfluence(i, bundle, rigid), standardize));
     }
-    text += line(" 13)" + fmt::rightAlign(zeroFirstBinCaption, C) + "   -" + std::string(8, ' ') +
-                 " " + stateCell(bit(standardize, 13)) + "  -" + std::string(9, ' ') +
-                 codeCells(0, standardize));
+    text += line(" 13)" + fmt::rightAlign(zeroFirstBinCaption, captionColumn) + "   -" +
+                 std::string(8, ' ') + " " + stateCell(bit(standardize, 13)) + "  -" +
+                 std::string(9, ' ') + codeCells(0, standardize));
     const std::uint16_t bundleState = static_cast<std::uint16_t>(output >> 12);
-    text += line(" 14)" + fmt::rightAlign(bundleGroupCaption, C) + " " + fmt::strInt(bundle, 3) +
-                 fmt::rightAlign(bundleCaption(bundle), 13) + fmt::rightAlign("-", 11) +
-                 std::string(9, ' ') + "|" + fmt::strInt(bundleState, 9) + "  |  " +
-                 codeBinaryForm(bundleState) + "| -." +
+    text += line(" 14)" + fmt::rightAlign(bundleGroupCaption, captionColumn) + " " +
+                 fmt::strInt(bundle, 3) + fmt::rightAlign(bundleCaption(bundle), 13) +
+                 fmt::rightAlign("-", 11) + std::string(9, ' ') + "|" +
+                 fmt::strInt(bundleState, 9) + "  |  " + codeBinaryForm(bundleState) + "| -." +
                  " Note, the  \"decimal  |  binary form\" in this row mean the \"" +
                  std::string(bundleGroupCaption) + "\" radiogroups state index");
     text += line(middleRuler);
 
     const std::string standardizeTitle = "Settings code of all \"standardize\" and the \"" +
                                          std::string(zeroFirstBinCaption) + "\" check boxes: ";
-    text += line(fmt::rightAlign(standardizeTitle, T + 3) + padTo(standardizeTitle, 73) + "|" +
-                 fmt::strInt(standardize, 9) + "  |  " + codeBinaryForm(standardize) + "|");
+    text +=
+        line(fmt::rightAlign(standardizeTitle, stateColumnsEnd + 3) + padTo(standardizeTitle, 73) +
+             "|" + fmt::strInt(standardize, 9) + "  |  " + codeBinaryForm(standardize) + "|");
     text += line(middleRuler);
     const std::string outputTitle = "Settings code of all \"" + std::string(outputCaption) +
                                     "\" check boxes, and the \"" + std::string(bundleGroupCaption) +
                                     "\" radiogr state:";
-    text += line(fmt::rightAlign(outputTitle, T + 2) + padTo(outputTitle, 79) + "|" +
+    text += line(fmt::rightAlign(outputTitle, stateColumnsEnd + 2) + padTo(outputTitle, 79) + "|" +
                  fmt::strInt(output, 9) + "  |  " + codeBinaryForm(output) + "|");
     text += line(std::string(255, '-')) + "\r\n";
     text += line("* means \"This Out stream was not affected by standarize command nor by the \"" +
@@ -320,7 +325,7 @@ bool writeAnalysisParameters(const AnalysisSettings& s, const RunState& state, R
     text += line(item(14) + ") rate=" + fmt::strReal(s.samplingRate, 5, 0));
     text += line(item(15) + ") basic average frames (for vPS, cPS, vPC, cPC)=" +
                  std::to_string(s.averagingFrames));
-    if (s.streamChosen[11]) {
+    if (s.chosen(Stream::MultiMean)) {
         text += line("CCR bundle=\"" + std::string(bundleCaption(s.ccrBundle)) + "\"" +
                      "; number of multimean=" + std::to_string(multiMeanSlots));
         text += line("Averaging constants:");

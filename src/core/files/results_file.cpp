@@ -82,8 +82,8 @@ std::size_t cellsPerSlot(const AnalysisSettings& s) {
 // The range the visualization window gives its cepstrum panel for these choices when it opens.
 std::uint16_t cepstrumPlotDivisor(const AnalysisSettings& s) {
     const CurveToggles& c = s.curves;
-    const bool psStandardized = s.standardizeStream[1];
-    const bool pcStandardized = s.standardizeStream[7];
+    const bool psStandardized = s.standardized(Stream::PS);
+    const bool pcStandardized = s.standardized(Stream::PC);
     if (psStandardized && !pcStandardized) return 50;
     if ((c.alignMelCepstrum || c.alignVaryingPC || c.alignConstantPC) && !pcStandardized)
         return 1000;
@@ -108,8 +108,8 @@ Display displayOf(const AnalysisSettings& s, int entry) {
     const std::uint16_t cepstrum = cepstrumPlotDivisor(s);
     switch (entry) {
     case 0: {
-        const bool standardizedPlot =
-            s.standardizeStream[0] || (s.curves.standardizeWeighted && !s.curves.originalSignal);
+        const bool standardizedPlot = s.standardized(Stream::Signal) ||
+                                      (s.curves.standardizeWeighted && !s.curves.originalSignal);
         return {std::uint8_t(standardizedPlot ? 3 : 0), 0x7F7F, blue};
     }
     case 1:
@@ -256,8 +256,7 @@ std::uint32_t recordSize(const AnalysisSettings& s, const RunState& state) {
     return static_cast<std::uint32_t>(12 + 4 * std::size_t(state.nbrOfStreams) * cellsPerSlot(s));
 }
 
-void outRecordToFile(const AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                     int /*tag*/) {
+void outRecordToFile(const AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
     ResultsFile& file = files.results;
     if (!file.isOpen() || !s.saveChosenStreams) return;
     // A record without streams would have no slot area at all; none is written.
@@ -381,7 +380,7 @@ void FileNameEncode(const AnalysisSettings& s, RunFiles& files, Host& host,
 }
 
 void AnalysisParamRegister(const AnalysisSettings& s, const RunState& state, RunFiles& files,
-                           Host& host, bool noReport) {
+                           Host& host, ParametersSection section) {
     const std::uint32_t size = recordSize(s, state);
     const std::size_t slot = cellsPerSlot(s);
     std::vector<std::uint32_t> words(size / 4, streamFillBits);
@@ -435,7 +434,8 @@ void AnalysisParamRegister(const AnalysisSettings& s, const RunState& state, Run
     writeHeaderRecord(s, state, files, host, words);
 
     cathNamesDescr(s, files, host, size);
-    if (!noReport) writeAnalysisParameters(s, state, files.report, host);
+    if (section == ParametersSection::Written)
+        writeAnalysisParameters(s, state, files.report, host);
 }
 
 void streamsDescr(const AnalysisSettings& s, const RunState& state, RunFiles& files, Host& host,
@@ -483,7 +483,7 @@ void streamsDescr(const AnalysisSettings& s, const RunState& state, RunFiles& fi
 }
 
 std::uint32_t WhatToSave(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                         bool noReport) {
+                         ParametersSection section) {
     ResultsFile& file = files.results;
     if (!file.isOpen()) {
         host.message("[WhatToSave] Error: The output record file is not opened; turn to the author "
@@ -499,7 +499,7 @@ std::uint32_t WhatToSave(AnalysisSettings& s, RunState& state, RunFiles& files, 
 
     const std::uint32_t size = recordSize(s, state);
     const std::size_t wordsPerRecord = size / 4;
-    AnalysisParamRegister(s, state, files, host, noReport);
+    AnalysisParamRegister(s, state, files, host, section);
 
     std::vector<std::uint32_t> names, descriptors;
     try {

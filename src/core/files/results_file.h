@@ -71,18 +71,22 @@ std::uint32_t loadWord(const unsigned char* at);
 std::uint32_t recordSize(const AnalysisSettings& settings, const RunState& state);
 
 // Writes the output record (portion number, stream cells, categories, F0) as one record at the
-// current position, when the file is open and streams are saved. tag only names the call site.
+// current position, when the file is open and streams are saved.
 // With no stream chosen nothing is written (a record needs a slot area) and it says so. Runs once
 // per portion: the record is prepared in the file's reused buffer and written in one call.
-void outRecordToFile(const AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                     int tag);
+void outRecordToFile(const AnalysisSettings& settings, RunState& state, RunFiles& files,
+                     Host& host);
 
-// Assigns the stream slots and names, resizes the stream cells, and writes the eight header
-// records at the file's current position. Returns the position reached, in words (2*R after a
-// whole header written from the start). Afterwards every stream cell holds the fill value and
-// outputRecord is as it was. Does nothing but say so when the file is not open.
+// Whether WhatToSave also appends the "Analysis parameters:" section to the report.
+enum class ParametersSection : bool { Omitted, Written };
+
+// Writes the results file's eight header records: assigns the stream slots and names, resizes
+// the stream cells, and writes the records at the file's current position. Returns the position
+// reached, in words (2*R after a whole header written from the start). Afterwards every stream cell
+// holds the fill value and outputRecord is as it was. Does nothing but say so when the file is not
+// open.
 std::uint32_t WhatToSave(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                         bool noReport);
+                         ParametersSection section);
 
 // Why the current choices cannot get a well-formed header: a record of 65535 bytes or more, a
 // sampling rate above 65535 Hz, or an averaging count (slots 0..19) above 255. The run is
@@ -93,14 +97,15 @@ std::optional<std::string> resultsHeaderProblem(const AnalysisSettings& settings
 // The header writers WhatToSave runs, in file order. Each writes at the current position only
 // while the file is open and streams are saved, and shows its own failure.
 
-// Record 0 (parameters) then record 1 (category names); unless noReport, then the report's
+// Record 0 (parameters) then record 1 (category names); then, when asked, the report's
 // "Analysis parameters:" section.
 void AnalysisParamRegister(const AnalysisSettings& settings, const RunState& state, RunFiles& files,
-                           Host& host, bool noReport);
+                           Host& host, ParametersSection section);
 // Record 1: the four category names, each followed by a zero byte, trimmed to fit R - 4 bytes.
 void cathNamesDescr(const AnalysisSettings& settings, RunFiles& files, Host& host,
                     std::uint32_t recordBytes);
-// Writes the first n words of singleArr.
+// Writes the first n words of singleArr as one record: any word list of the header (category
+// names, met-code sets, counts), not only names.
 void SaveCathNames(const AnalysisSettings& settings, RunFiles& files, Host& host, std::size_t n,
                    std::span<const std::uint32_t> singleArr);
 // A path record: the path in Latin-1, its last R characters when longer, zero padded to R bytes.

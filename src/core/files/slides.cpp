@@ -62,7 +62,7 @@ std::string slideHead(const AnalysisSettings& s, const RunState& state) {
                                     "\tsPS", "\tmsPS", "\tPC", "\tvPC", "\tcPC", "\tmPC"})
         text += fmt::rightAlign(column, 12);
     text += '\t';
-    if (s.streamChosen[11])
+    if (s.chosen(Stream::MultiMean))
         for (int k = 0; k < slideSlots; ++k)
             text += fmt::strInt(s.averagingFramesPerStream[k], 12) + '\t';
     text += crlf;
@@ -83,7 +83,7 @@ void saveSlide(const AnalysisSettings& s, RunState& state, RunFiles& files, Host
 
     Slide& slide = state.slide;
     slide.cPSarr.resize(slideSlots);
-    const bool multiMean = s.streamChosen[11];
+    const bool multiMean = s.chosen(Stream::MultiMean);
     std::string text = slideHead(s, state);
     report.write(text);
 

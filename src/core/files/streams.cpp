@@ -12,26 +12,7 @@ namespace spectral {
 
 namespace {
 
-constexpr std::array<std::string_view, streamCount> captions = {
-    "0.  Original input window",      "1.  Power &spectrum (PS)",
-    "2.  Spectrum phase  (aPS)",      "3.  Cepstraly &smoothed PS (sPS)",
-    "4.  Time constant PS (cPS)",     "5.  Time varying PS  (vPS)",
-    "6.  Smoothed &mel PS (msPS)",    "7.  Power &cepstrum (PC)",
-    "8.  Time constant PC (cPC)",     "9.  Time varying PC (vPC)",
-    "10.  Mel power cepstr&um (mPC)", "11.  Multi mean  (mm cPS or cPC or vPS or vPC)",
-};
-
 constexpr std::array<std::string_view, 4> bundles = {"vPS", "cPS", "vPC", "cPC"};
-constexpr std::array<int, 4> bundleStreams = {5, 4, 9, 8};
-
-constexpr std::array<std::string_view, 11> tags = {"signal", "PS", "aPS", "sPS", "cPS", "vPS",
-                                                   "msPS",   "PC", "cPC", "vPC", "mPC"};
-constexpr std::array<std::uint8_t, 11> domains = {2, 3, 5, 3, 3, 3, 3, 4, 4, 4, 4};
-
-// Bit of the output and standardize codes for stream id 0..11.
-constexpr std::array<int, streamCount> codeBit = {0, 2, 7, 3, 6, 5, 4, 8, 11, 10, 9, 12};
-
-constexpr std::array<int, 11> influenceRowOfId = {0, 2, -1, 3, 6, 5, 4, 7, 10, 9, 8};
 
 constexpr std::array<InfluenceCodes, influenceRows> influenceTable = {{
     {0x0001, 0x0001},
@@ -60,25 +41,17 @@ std::int16_t roundedSample(double value) {
 
 } // namespace
 
-std::string_view streamCaption(int id) {
-    return captions.at(static_cast<std::size_t>(id));
-}
-
 std::string_view bundleCaption(std::uint8_t bundle) {
     return bundles[bundle & 3u];
 }
 
-int bundleStreamId(std::uint8_t bundle) {
-    return bundleStreams[bundle & 3u];
-}
-
 bool streamEntryChosen(const AnalysisSettings& s, int entry) {
     if (entry <= 10) return s.streamChosen[entry];
-    return s.streamChosen[11] && s.doPC;
+    return s.chosen(Stream::MultiMean) && s.doPC;
 }
 
 bool multiMeanStandardized(const AnalysisSettings& s) {
-    return s.streamChosen[11] && s.standardizeStream[bundleStreamId(bundleOf(s))];
+    return s.chosen(Stream::MultiMean) && s.standardized(bundleStream(bundleOf(s)));
 }
 
 bool entryStandardized(const AnalysisSettings& s, int entry) {
@@ -106,19 +79,21 @@ std::string markStandardization(std::string_view caption, bool standardized) {
 }
 
 std::string streamName(const AnalysisSettings& s, int entry) {
-    if (entry <= 10) return markStandardization(streamCaption(entry), entryStandardized(s, entry));
+    if (entry <= 10)
+        return markStandardization(streamTraits(Stream(entry)).caption,
+                                   entryStandardized(s, entry));
     const std::string caption = "11. Multi Mean (mm" + std::string(bundleCaption(bundleOf(s))) +
                                 ")_" + std::to_string(entry);
     return markStandardization(caption, multiMeanStandardized(s));
 }
 
 std::string streamTag(int entry) {
-    if (entry >= 0 && entry <= 10) return std::string(tags[static_cast<std::size_t>(entry)]);
+    if (entry >= 0 && entry <= 10) return std::string(streamTraits(Stream(entry)).tag);
     return "mm" + std::to_string(entry);
 }
 
 std::uint8_t streamDomain(const AnalysisSettings& s, int entry) {
-    if (entry <= 10) return domains[static_cast<std::size_t>(entry)];
+    if (entry <= 10) return streamTraits(Stream(entry)).domain;
     return bundleOf(s) < 2 ? 3 : 4;
 }
 
@@ -135,7 +110,7 @@ void registerStreams(AnalysisSettings& s, RunState& state, Host& host) {
     if (state.nbrOfStreams == 0) {
         host.message("There was no out stream chosen, so the PC out will be arbitrary chosen.\rYou "
                      "can change it after unlocking the output settings");
-        s.streamChosen[7] = true;
+        s.choose(Stream::PC, true);
         view.setChecked(outputStreamBox(Stream::PC), true);
         assignStreamSlots(s, state);
     }
@@ -172,7 +147,7 @@ void registerStreams(AnalysisSettings& s, RunState& state, Host& host) {
 
 void packOriginalWindow(const AnalysisSettings& s, RunState& state,
                         std::span<const double> samples) {
-    if (!s.streamChosen[0] || !state.resultsFileOpen) return;
+    if (!s.chosen(Stream::Signal) || !state.resultsFileOpen) return;
     const std::span<float> cells = streamCells(state, 0, s.halfWidth);
     const std::size_t half = s.windowWidth / 2;
     if (cells.size() < half + 1) return;
@@ -193,7 +168,7 @@ void packOriginalWindow(const AnalysisSettings& s, RunState& state) {
 std::uint16_t outputCodeOf(const AnalysisSettings& s) {
     std::uint32_t code = 0;
     for (int id = 0; id < streamCount; ++id)
-        if (s.streamChosen[id]) code |= 1u << codeBit[id];
+        if (s.streamChosen[id]) code |= 1u << streamTraits(Stream(id)).codeBit;
     code |= std::uint32_t(bundleOf(s)) << 13;
     return static_cast<std::uint16_t>(code);
 }
@@ -201,7 +176,7 @@ std::uint16_t outputCodeOf(const AnalysisSettings& s) {
 std::uint16_t standardizeCodeOf(const AnalysisSettings& s) {
     std::uint32_t code = 0;
     for (int id = 0; id <= 10; ++id)
-        if (entryStandardized(s, id)) code |= 1u << codeBit[id];
+        if (entryStandardized(s, id)) code |= 1u << streamTraits(Stream(id)).codeBit;
     if (s.curves.standardizeWeighted) code |= 1u << 1;
     if (multiMeanStandardized(s)) code |= 1u << 12;
     if (s.zeroFirstBin) code |= 1u << 13;
@@ -219,7 +194,7 @@ InfluenceCodes influenceCodes(int k, std::uint8_t ccrBundle) {
 }
 
 int influenceRow(int entry) {
-    if (entry <= 10) return influenceRowOfId[static_cast<std::size_t>(entry)];
+    if (entry <= 10) return streamTraits(Stream(entry)).influenceRow;
     return 11;
 }
 

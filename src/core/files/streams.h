@@ -24,12 +24,8 @@ inline constexpr std::uint32_t streamFillBits = 0x7F7FFFFF;
 // Last cell of stream 0: low half 32000, high half -32000.
 inline constexpr std::uint32_t originalWindowEndMarker = 0x83007D00;
 
-// Start-window caption of stream id 0..11 ("&" marks an accelerator).
-std::string_view streamCaption(int id);
 // "vPS", "cPS", "vPC", "cPC" for bundle 0..3.
 std::string_view bundleCaption(std::uint8_t bundle);
-// The stream whose component the multi-mean sub-streams average: 5, 4, 9, 8 for bundle 0..3.
-int bundleStreamId(std::uint8_t bundle);
 
 // Whether slot entry 0..30 gets a slot with the current choices (the rule of assignStreamSlots).
 bool streamEntryChosen(const AnalysisSettings& settings, int entry);

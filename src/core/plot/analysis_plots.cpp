@@ -160,7 +160,7 @@ void evaluateCepstrumRange(const AnalysisSettings& s, VisualizationState& v) {
         return;
     }
     const CurveToggles& t = s.curves;
-    const bool psStd = s.standardizeStream[1], pcStd = s.standardizeStream[7];
+    const bool psStd = s.standardized(Stream::PS), pcStd = s.standardized(Stream::PC);
     std::uint16_t r = 2000;
     if (psStd && !pcStd)
         r = 50;
@@ -194,7 +194,8 @@ bool drawAnalysisCurve(const PanelsContext& pc, PlotPoint point, std::span<const
     case PlotPoint::WeightedSignal: {
         PanelScale scale = sc.signal;
         // Standardized weights beside raw samples would be a flat line: the scale note says so.
-        if (s.curves.standardizeWeighted && !s.standardizeStream[0] && s.curves.originalSignal)
+        if (s.curves.standardizeWeighted && !s.standardized(Stream::Signal) &&
+            s.curves.originalSignal)
             scale.pixelsPerY *= 10000;
         plotSignalCurve(p.signal, ctx, values, labels, pc.state.position, curveColour::weighted,
                         !s.curves.originalSignal, s.windowWidth, scale);

@@ -61,7 +61,7 @@ void finishRefill(AnalysisSettings& s, RunState& state, Host& host) {
     }
 }
 
-bool analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                        bool firstPortion, std::int32_t position, std::string callPath) {
     callPath += ">analysisPerformer";
     state.portionNbr = std::uint32_t(position) / s.jumpPoints + 1;
@@ -84,7 +84,7 @@ bool analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
         windowWeights(s, state, host);
     }
     copyPortion(s, state, position);
-    if (s.streamChosen[0] && state.resultsFileOpen) packOriginalWindow(s, state);
+    if (s.chosen(Stream::Signal) && state.resultsFileOpen) packOriginalWindow(s, state);
     if (state.portionNbr > state.savedCount || state.windowsSearchRunning)
         readPortionCategories(s, state, files.categories, host, position);
     if (host.view().showsReadouts()) {
@@ -92,7 +92,6 @@ bool analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
         host.view().setText(Control::ViewerSampleNumberLabel, std::to_string(position));
     }
     analysePortionSpectra(s, state, host, position, firstPortion);
-    return true;
 }
 
 } // namespace spectral

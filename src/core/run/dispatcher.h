@@ -12,8 +12,8 @@ struct RunFiles;
 
 // The whole analysis of the portion at `position`: weights refreshed when a parameter changed,
 // the samples copied, stream 0 packed, the categories read for a portion not yet written, the
-// read-outs, then the spectral chain. Always true.
-bool analysisPerformer(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+// read-outs, then the spectral chain.
+void analysisPerformer(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                        bool firstPortion, std::int32_t position, std::string callPath);
 
 // Ends an averaging refill once the portion that was current before the rewind is reached.

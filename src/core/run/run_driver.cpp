@@ -1,7 +1,6 @@
 #include "run/run_driver.h"
 
 #include "analysis/band_filters.h"
-#include "run/stepping.h"
 #include "analysis/wave_file.h"
 #include "files/file_choice.h"
 #include "files/report.h"
@@ -9,6 +8,7 @@
 #include "files/streams.h"
 #include "format.h"
 #include "host.h"
+#include "run/stepping.h"
 #include "run_view.h"
 
 #include <algorithm>
@@ -64,8 +64,8 @@ void prepareRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& hos
     state.slide.clear();
 }
 
-bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                    bool windowsSearchActive) {
+bool setUpRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+              bool windowsSearchActive) {
     RunView& view = host.view();
     view.event(ViewEvent::PrepareRun);
     state.windowsSearchRunning = false;
@@ -129,7 +129,7 @@ bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     view.setEnabled(Control::StartShowViewerButton, true);
     view.event(ViewEvent::LockOutputs);
     s.shownPoints = s.showHalfPoints ? s.halfWidth : s.windowWidth;
-    WhatToSave(s, state, files, host, true);
+    WhatToSave(s, state, files, host, ParametersSection::Omitted);
     view.event(ViewEvent::RedrawFrames);
     return true;
 }
@@ -138,7 +138,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
                     std::string callPath) {
     callPath += ">spectrAnalyser";
     RunView& view = host.view();
-    if (!prepareRunData(s, state, files, host, false)) return;
+    if (!setUpRun(s, state, files, host, false)) return;
 
     for (;;) {
         prepareRun(s, state, files, host);
@@ -156,7 +156,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
             writeReportTables(s, state, files.report, host);
         else
             registerCheckBoxCodes(s, state);
-        WhatToSave(s, state, files, host, false);
+        WhatToSave(s, state, files, host, ParametersSection::Written);
         if (files.report.isOpen()) writeAnalysesFinished(files.report);
         if (s.hibernateWhenFinished) host.suspendSystem();
 
@@ -182,7 +182,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         openFiles(s, state, files, host);
         // The new file needs its header before the first data record, or the final header
         // would be written over the first eight portions.
-        if (files.results.isOpen()) WhatToSave(s, state, files, host, true);
+        if (files.results.isOpen()) WhatToSave(s, state, files, host, ParametersSection::Omitted);
         state.savedCount = 0;
         state.lastSavedPortion = 0;
         state.finalPosition = 0;

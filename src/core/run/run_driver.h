@@ -11,16 +11,18 @@ namespace spectral {
 class Host;
 struct RunFiles;
 
+// The run behind the start window's run button: files, samples, then passes until the operator
+// declines one more.
 void spectrAnalyser(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                     std::string callPath);
 
 // Everything before the first pass: the files chosen and opened (the Gauss search file too when
 // the windows search is active), the header applied, the samples loaded, the results header
 // written. False when the run was refused (a message said why; the outputs are closed).
-bool prepareRunData(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                    bool windowsSearchActive);
+bool setUpRun(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+              bool windowsSearchActive);
 
-// The per-pass initialisation.
+// Readies one pass over the signal: counters, averaging buffers, plot frames and displays.
 void prepareRun(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host);
 
 } // namespace spectral

@@ -69,7 +69,7 @@ void restartFromScratch(AnalysisSettings& s, RunState& state, RunFiles& files, H
         state.lastSavedPortion = 0;
         if (files.results.isOpen()) {
             files.results.rewriteEmpty();
-            WhatToSave(s, state, files, host, true);
+            WhatToSave(s, state, files, host, ParametersSection::Omitted);
         }
         host.message("Analyses will start from scratch!");
     }
@@ -89,8 +89,10 @@ bool waitForCommand(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     }
     state.repeatRequested = false;
     for (;;) {
-        if (state.command == Command::Idle) host.waitForEvents();
-        else host.processEvents();
+        if (state.command == Command::Idle)
+            host.waitForEvents();
+        else
+            host.processEvents();
         switch (state.command) {
         case Command::Analyse:
             cursor.position += step;
@@ -216,11 +218,11 @@ void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     bool first = true;
     while (state.position <= files.categories.categoryRecordCount() &&
            std::uint32_t(state.position) <= state.endPosition) {
-        if (!analysisPerformer(s, state, files, host, first, state.position, callPath)) break;
+        analysisPerformer(s, state, files, host, first, state.position, callPath);
         first = false;
         host.processEvents();
         if (state.savedCount < state.portionNbr) {
-            outRecordToFile(s, state, files, host, int(state.portionNbr) + 100);
+            outRecordToFile(s, state, files, host);
             if (state.lastSavedPortion + 1 != state.portionNbr)
                 host.message("There is something wrong with program. The analysed portion (nbr " +
                              std::to_string(state.portionNbr) +

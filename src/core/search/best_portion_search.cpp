@@ -122,16 +122,14 @@ void gate(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host, Cou
 
 // One frame through the dispatcher. `limitPortion` is the portion number at which the
 // dispatcher ends an averaging run (0: none).
-bool analyseFrame(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+void analyseFrame(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                   WindowsSearchRun& run, std::uint32_t position, std::uint32_t limitPortion,
                   const std::string& callPath) {
     const std::uint32_t savedCount = state.savedCount;
     state.savedCount = limitPortion;
-    const bool ok = analysisPerformer(s, state, files, host, true,
-                                      static_cast<std::int32_t>(position), callPath);
+    analysisPerformer(s, state, files, host, true, static_cast<std::int32_t>(position), callPath);
     state.savedCount = savedCount;
     ++run.totalFrames;
-    return ok;
 }
 
 void selectShape(AnalysisSettings& s, RunState& state, Host& host, int shape) {
@@ -157,14 +155,14 @@ void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, H
     s.findT0Enabled = true;
     view.setChecked(Control::ViewerFindT0Box, true);
     view.setVisible(Control::ViewerShowT0AveragingBox, true);
-    s.streamChosen[11] = false;
+    s.choose(Stream::MultiMean, false);
     view.setChecked(Control::StartStreamMultiMeanBox, false);
     s.saveChosenStreams = false;
     view.setChecked(Control::StartSaveStreamsBox, false);
     deriveAnalysisNeeds(s);
     // Without the multi mean the longest average is the main one.
     s.averagingFramesMax = static_cast<std::uint16_t>(s.averagingFrames);
-    guarded([&] { WhatToSave(s, state, files, host, true); },
+    guarded([&] { WhatToSave(s, state, files, host, ParametersSection::Omitted); },
             [&] {
                 host.message(
                     "Some error happened in te \"WhatToSave\" procedure called from the \"" +
@@ -267,7 +265,6 @@ bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     }
     // The dispatcher ends the run when it meets the portion that starts at runEnd.
     const std::uint32_t endPortion = run.runEnd / jump + 1;
-    bool ok = true;
     do {
         gate(s, state, files, host, run.analysedFrames);
         if (state.searchBreakRequested) return false;
@@ -282,8 +279,8 @@ bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
                     std::int64_t(address) - std::int64_t(jump) * s.averagingFrames, address);
             state.bordersRedrawRequested = false;
         }
-        ok = analyseFrame(s, state, files, host, run, run.runPosition, endPortion, callPath);
-    } while (ok && state.averagingRunActive && run.runPosition < run.runEnd);
+        analyseFrame(s, state, files, host, run, run.runPosition, endPortion, callPath);
+    } while (state.averagingRunActive && run.runPosition < run.runEnd);
     return true;
 }
 
@@ -397,7 +394,7 @@ bool scoreCandidates(AnalysisSettings& s, RunState& state, RunFiles& files, Host
             continue;
         }
         if (std::int64_t(end) - width < candidate) break;
-        if (!analyseFrame(s, state, files, host, run, std::uint32_t(candidate), 0, callPath)) break;
+        analyseFrame(s, state, files, host, run, std::uint32_t(candidate), 0, callPath);
         scoreCandidate(best, state.cepstrumAtT0, std::uint32_t(candidate), m);
         if (printCandidates)
             row += bestPartCandidate(m, candidate, state.t0Index, best.address, state.cepstrumAtT0,
