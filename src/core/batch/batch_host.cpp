@@ -16,7 +16,9 @@ namespace {
 // The dialogue of every run that a headless run answers by itself: the files it was given, the
 // reading that went as the header said, the closing summaries. Everything else is a notice.
 bool routine(std::string_view text) {
-    static constexpr std::array<std::string_view, 6> starts = {
+    static constexpr std::array<std::string_view, 7> starts = {
+        // The batch declines the files it was not asked to write.
+        "[WhereSave] Check, whether there was not something wrong with the file path",
         "End of file encountered!",
         "End of the file was not reached!",
         "End of the file reading! It was read ",
