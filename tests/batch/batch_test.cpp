@@ -1,3 +1,4 @@
+#include "batch/batch_dir.h"
 #include "batch/batch_host.h"
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
@@ -155,25 +156,7 @@ TEST(BatchOptions, HelpListsEveryOption) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
-struct BatchDir {
-    fs::path dir;
-    fixtures::Recording data;
-    explicit BatchDir(const std::string& name) {
-        dir = fs::temp_directory_path() / ("spectral-batch-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        data = fixtures::synthesize({{'e', 200.0, 0.4, 'A', 'W', 30}}, 0.05, 16000, 5);
-        fixtures::writeWav(dir / "s.wav", data.samples, 16000);
-        fixtures::writeCath(dir / "s.cath", data.labels);
-    }
-    ~BatchDir() { fs::remove_all(dir); }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+using testing::BatchDir;
 
 TEST(BatchRun, WritesTheResultsUnderTheFinalNameOnly) {
     BatchDir d("ok");

@@ -50,7 +50,11 @@ BatchHost::BatchHost(Paths paths, const RunState& state, std::atomic<std::uint64
 void BatchHost::message(std::string_view text) {
     if (files_ && writeFailure(*files_)) return;
     messages_.emplace_back(text);
-    if (!routine(text)) notices_.push_back(oneLine(text));
+    // A warning repeated (the header is written twice) is one line.
+    if (routine(text)) return;
+    std::string line = oneLine(text);
+    if (std::find(notices_.begin(), notices_.end(), line) == notices_.end())
+        notices_.push_back(std::move(line));
 }
 
 std::string BatchHost::lastNoticeOr(std::string fallback) const {
