@@ -1,12 +1,12 @@
 #include "search/best_portion_search.h"
 
-#include "run/dispatcher.h"
-#include "run/stepping.h"
 #include "files/report.h"
 #include "files/results_file.h"
 #include "files/run_files.h"
 #include "format.h"
 #include "host.h"
+#include "run/dispatcher.h"
+#include "run/stepping.h"
 #include "run_view.h"
 #include "search/search_report.h"
 
@@ -102,43 +102,18 @@ std::string stepHint(std::string_view purpose) {
            std::string(stepwiseCaption) + "\"\r\n" + std::string(purpose);
 }
 
-// The stepping gate of a run, on one of the search's counters with a step of 1: continuous
-// performance moves the counter on, stepwise performance waits for the operator's command. The
-// gate steps RunState::position by jumpPoints, so both stand in for the counter and the step
-// meanwhile (and savedCount for a scratch counter). A Break posted meanwhile becomes a search
-// break: the gate alone would return at once for ever without moving the counter.
-void steppingGate(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                  std::int64_t& counter) {
-    const std::int32_t position = state.position;
-    const std::uint32_t savedCount = state.savedCount;
-    const std::uint16_t jump = s.jumpPoints;
-    state.position = static_cast<std::int32_t>(counter);
-    state.savedCount = 0;
-    s.jumpPoints = 1;
-    bool breakPass = false;
-    try {
-        breakPass = processCommands(s, state, files, host);
-    } catch (...) {
-        s.jumpPoints = jump;
-        state.position = position;
-        state.savedCount = savedCount;
-        throw;
-    }
-    counter = state.position;
-    s.jumpPoints = jump;
-    state.position = position;
-    state.savedCount = savedCount;
-    if (breakPass) {
-        state.command = command::idle;
-        state.searchBreakRequested = true;
-    }
-}
-
+// The stepping gate on one of the search's counters with a step of 1: continuous performance
+// moves the counter on, stepwise performance waits for the operator's command. A Break posted
+// meanwhile becomes a search break: the gate alone would return at once for ever without moving
+// the counter.
 template <class Counter>
 void gate(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host, Counter& counter) {
-    std::int64_t wide = counter;
-    steppingGate(s, state, files, host, wide);
-    counter = static_cast<Counter>(wide);
+    StepCursor cursor{static_cast<std::int64_t>(counter), 1, 0};
+    if (waitForCommand(s, state, files, host, cursor)) {
+        state.command = Command::Idle;
+        state.searchBreakRequested = true;
+    }
+    counter = static_cast<Counter>(cursor.position);
 }
 
 // One frame through the dispatcher. `limitPortion` is the portion number at which the
@@ -177,6 +152,7 @@ void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, H
     view.setChecked(Control::ViewerOutputMultiMeanBox, false);
     s.findT0Enabled = true;
     view.setChecked(Control::ViewerFindT0Box, true);
+    view.setVisible(Control::ViewerShowT0AveragingBox, true);
     s.streamChosen[11] = false;
     view.setChecked(Control::StartStreamMultiMeanBox, false);
     s.saveChosenStreams = false;
@@ -362,7 +338,7 @@ RangeFieldCheck checkBestPartRangeText(std::string_view text, std::string_view c
 
 void bestPartCheckBoxes(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
     applySearchToggles(s, state, files, host, false, "bestPartCheckBoxes");
-    state.command = command::proceed;
+    state.command = Command::Proceed;
 }
 
 void WindowsSearchChecks(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
@@ -530,7 +506,7 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
         run.vpsMaxGaussIndexes.clear();
     }
     view.setEnabled(Control::ViewerSearchGaussRangeEdit, false);
-    state.command = command::idle;
+    state.command = Command::Idle;
     setProgress(host, run, 0);
     view.setText(Control::ViewerSearchAveragingLabel, std::string(bufferPositionCaption));
     run.analysedFrames = 0;
@@ -709,11 +685,12 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     run.stage = SearchStage::Waiting;
     view.setEnabled(Control::ViewerSearchBestPartRangeEdit, true);
     view.setEnabled(Control::ViewerLockDiagnosticBox, false);
+    view.setVisible(Control::ViewerSearchStatusLabel, true);
     setStatus(host, run, stepHint("to start searching"));
     host.processEvents();
     host.beep();
     std::int64_t scratch = 0;
-    steppingGate(s, state, files, host, scratch);
+    gate(s, state, files, host, scratch);
     run.savedShapeIndex = static_cast<std::int8_t>(s.windowShape);
     if (s.overwriteReports) {
         files.report.create(std::filesystem::path(files.report.path()));
@@ -829,6 +806,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     view.setChecked(Control::ViewerStepwiseBox, true);
     view.setText(Control::ViewerSearchAveragingEdit,
                  entryText(s.typed.averagingFrames, s.averagingFrames));
+    view.setVisible(Control::ViewerShowT0AveragingBox, false);
     view.setEnabled(Control::ViewerAveragingShowBox, true);
     if (files.gauss.isOpen()) {
         files.gauss.flush();
