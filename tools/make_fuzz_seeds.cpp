@@ -44,8 +44,8 @@ Bytes extensible(const Bytes& wav) {
     putU32(out, 16, 40);
     out[20] = 0xFE;
     out[21] = 0xFF;
-    const Bytes extra = {22, 0, 16, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0,
-                         0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const Bytes extra = {22, 0, 16,   0, 4,    0, 0, 0,    1, 0,    0,    0,
+                         0,  0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     out.insert(out.end(), extra.begin(), extra.end());
     out.insert(out.end(), wav.begin() + 36, wav.end());
     putU32(out, 4, std::uint32_t(out.size() - 8));
@@ -63,9 +63,8 @@ int main(int argc, char** argv) {
     try {
         for (const char* sub : {"wave", "category", "results", "work"})
             fs::create_directories(dir / sub);
-        const auto data =
-            spectral::fixtures::synthesize({{'a', 200.0, 0.03, 'A', 'W', 30}, {'u', 120.0, 0.02, 'B', 'M', 60}},
-                                 0.005, 8000, 3);
+        const auto data = spectral::fixtures::synthesize(
+            {{'a', 200.0, 0.03, 'A', 'W', 30}, {'u', 120.0, 0.02, 'B', 'M', 60}}, 0.005, 8000, 3);
         const Bytes wav = spectral::fixtures::encodeWav(data.samples, 8000);
         put(dir / "wave" / "canonical.wav", wav);
         put(dir / "wave" / "list-chunk.wav", withListChunk(wav));

@@ -69,7 +69,8 @@ ChildOutcome inChild(const std::function<int(std::string&)>& body) {
     close(pipeFds[1]);
     ChildOutcome outcome;
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.text.append(buffer, n);
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        outcome.text.append(buffer, n);
     close(pipeFds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -132,7 +133,8 @@ TEST(BatchWriteFailures, ASizeLimitEndsTheRunAndKeepsTheOldFiles) {
             return runQuietly(args, errors);
         });
         EXPECT_EQ(outcome.status, 1) << c.name << ": " << outcome.text;
-        EXPECT_NE(outcome.text.find(c.expected), std::string::npos) << c.name << ": " << outcome.text;
+        EXPECT_NE(outcome.text.find(c.expected), std::string::npos)
+            << c.name << ": " << outcome.text;
         EXPECT_NE(outcome.text.find(": File too large"), std::string::npos) << outcome.text;
         EXPECT_EQ(std::count(outcome.text.begin(), outcome.text.end(), '\n'), 1) << outcome.text;
         expectOldOutputsKept(d, before, c.name);
@@ -165,11 +167,11 @@ TEST(BatchWriteFailures, AFullFileSystemEndsTheRunAndKeepsTheOldFiles) {
                 while (filler.write(block.data(), block.size())) filler.flush();
             }
             std::string errors;
-            const int status = runQuietly({"--force", "--report", "--output-dir", out.string(),
-                                           d.path("s.wav")},
-                                          errors);
+            const int status = runQuietly(
+                {"--force", "--report", "--output-dir", out.string(), d.path("s.wav")}, errors);
             text = errors + "|" + readBytes(out / "s.spc") + "|" + readBytes(out / "sReport.txt");
-            for (const auto& e : fs::directory_iterator(out)) text += "|" + e.path().filename().string();
+            for (const auto& e : fs::directory_iterator(out))
+                text += "|" + e.path().filename().string();
             return status;
         });
         if (outcome.status == 77) GTEST_SKIP() << "cannot mount a tmpfs here: " << outcome.text;
@@ -274,7 +276,8 @@ TEST(BatchPaths, AResultsFileThatAppearedMeanwhileIsKept) {
     const int status = runQuietly({"--width", "2048", "--jump-ms", "1", d.path("s.wav")}, errors);
     stop = true;
     intruder.join();
-    ASSERT_EQ(readBytes(d.dir / "s.spc"), "someone else's") << "the pass ended before the file appeared";
+    ASSERT_EQ(readBytes(d.dir / "s.spc"), "someone else's")
+        << "the pass ended before the file appeared";
     EXPECT_EQ(status, 1);
     EXPECT_NE(errors.find("s.spc appeared while the batch ran; it was left as it is"),
               std::string::npos)
@@ -286,9 +289,11 @@ TEST(BatchPaths, AResultsFileThatAppearedMeanwhileIsKept) {
 void writeLongRecording(const fs::path& dir) {
     std::vector<std::int16_t> samples(16000 * 20);
     std::uint32_t seed = 1;
-    for (auto& s : samples) s = static_cast<std::int16_t>((seed = seed * 1664525 + 1013904223) >> 20);
+    for (auto& s : samples)
+        s = static_cast<std::int16_t>((seed = seed * 1664525 + 1013904223) >> 20);
     fixtures::writeWav(dir / "s.wav", samples, 16000);
-    fixtures::writeCath(dir / "s.cath", std::vector<fixtures::CathRecord>(samples.size(), {'a', 'A', 'W', 30}));
+    fixtures::writeCath(dir / "s.cath",
+                        std::vector<fixtures::CathRecord>(samples.size(), {'a', 'A', 'W', 30}));
 }
 
 TEST(BatchInterruptions, ASignalDuringThePassKeepsTheOldFilesAndLeavesNothing) {
@@ -308,8 +313,13 @@ TEST(BatchInterruptions, ASignalDuringThePassKeepsTheOldFilesAndLeavesNothing) {
         if (pid == 0) {
             const int devNull = open("/dev/null", O_WRONLY);
             dup2(devNull, STDERR_FILENO);
-            std::vector<std::string> args = {SPECTRAL_BATCH_PROGRAM, "--force", "--quiet",
-                                             "--width", "1024", "--jump-ms", "0.5"};
+            std::vector<std::string> args = {SPECTRAL_BATCH_PROGRAM,
+                                             "--force",
+                                             "--quiet",
+                                             "--width",
+                                             "1024",
+                                             "--jump-ms",
+                                             "0.5"};
             if (c.report) args.push_back("--report");
             args.push_back(d.path("s.wav"));
             std::vector<char*> argv;
@@ -322,7 +332,8 @@ TEST(BatchInterruptions, ASignalDuringThePassKeepsTheOldFilesAndLeavesNothing) {
         bool started = false;
         for (int i = 0; i < 20000 && !started; ++i) {
             for (const auto& e : fs::directory_iterator(d.dir))
-                started = started || e.path().filename().string().find(".partial-") != std::string::npos;
+                started =
+                    started || e.path().filename().string().find(".partial-") != std::string::npos;
             if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         kill(pid, c.signal);
@@ -404,8 +415,8 @@ TEST(BatchNotices, EveryWarningOfARunIsOneLineOnStderrEvenWhenQuiet) {
          "its \"data\" chunk holds no samples"},
         {"cut short", truncated, cath, 0,
          "the WAV file ends before its data chunk does: " +
-             std::to_string((truncated.size() - 44) / 2) + " of the " +
-             std::to_string(samples) + " samples its header announces were read"},
+             std::to_string((truncated.size() - 44) / 2) + " of the " + std::to_string(samples) +
+             " samples its header announces were read"},
         {"empty category file", wav, "", 0,
          "holds 0 records for " + std::to_string(samples) +
              " samples: the analysis stopped at its last record, after 1" + ofAll},
@@ -433,8 +444,7 @@ TEST(BatchNotices, EveryWarningOfARunIsOneLineOnStderrEvenWhenQuiet) {
 TEST(BatchNotices, AFailedSearchNeverSaysItFinished) {
     BatchDir d("search-fails");
     std::vector<fixtures::CathRecord> labels(d.data.samples.size());
-    for (std::size_t k = 0; k < labels.size(); ++k)
-        labels[k] = {'a', char(k / 20 % 256), 'W', 30};
+    for (std::size_t k = 0; k < labels.size(); ++k) labels[k] = {'a', char(k / 20 % 256), 'W', 30};
     fixtures::writeCath(d.dir / "s.cath", labels);
     const auto before = d.files();
     std::string errors;

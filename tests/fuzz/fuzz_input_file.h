@@ -12,9 +12,9 @@
 namespace spectral::fuzz {
 
 inline const std::filesystem::path& inputFile(const char* extension) {
-    static const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                              ("spectral-fuzz-" + std::to_string(getpid()) +
-                                               extension);
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("spectral-fuzz-" + std::to_string(getpid()) + extension);
     return path;
 }
 

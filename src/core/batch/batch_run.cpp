@@ -130,12 +130,11 @@ std::optional<std::string> checkFiles(const BatchOptions& options, const BatchHo
         return errno == ENOENT ? std::string("no such WAV file")
                                : "cannot read the WAV file " + paths.wave.string() + ": " + cause();
     if (!S_ISREG(st.st_mode))
-        return "the WAV file " + paths.wave.string() + " is " + kindOf(st) +
-               ", not a regular file";
+        return "the WAV file " + paths.wave.string() + " is " + kindOf(st) + ", not a regular file";
     if (::stat(paths.cath.c_str(), &st) != 0)
-        return errno == ENOENT ? "no category file " + paths.cath.string() + " (give one with --cath)"
-                               : "cannot read the category file " + paths.cath.string() + ": " +
-                                     cause();
+        return errno == ENOENT
+                   ? "no category file " + paths.cath.string() + " (give one with --cath)"
+                   : "cannot read the category file " + paths.cath.string() + ": " + cause();
     if (!S_ISREG(st.st_mode))
         return "the category file " + paths.cath.string() + " is " + kindOf(st) +
                ", not a regular file";
@@ -147,15 +146,16 @@ std::optional<std::string> checkFiles(const BatchOptions& options, const BatchHo
     for (std::size_t o = 0; o < outputs.size(); ++o) {
         for (std::size_t i = 0; i < inputs.size(); ++i)
             if (sameFile(outputKeys[o], inputKeys[i]))
-                return "the " + outputs[o].role + " " + outputs[o].path.string() +
-                       " is the " + inputs[i].role + " itself";
+                return "the " + outputs[o].role + " " + outputs[o].path.string() + " is the " +
+                       inputs[i].role + " itself";
         for (std::size_t p = 0; p < o; ++p)
             if (sameFile(outputKeys[o], outputKeys[p]))
                 return "the " + outputs[o].role + " " + outputs[o].path.string() +
                        " is the same file as the " + outputs[p].role;
     }
     for (const NamedFile& out : outputs) {
-        const fs::path dir = out.path.parent_path().empty() ? fs::path(".") : out.path.parent_path();
+        const fs::path dir =
+            out.path.parent_path().empty() ? fs::path(".") : out.path.parent_path();
         std::error_code error;
         if (!fs::is_directory(dir, error)) return "no output directory " + dir.string();
         if (!directoryWritable(dir)) return "cannot write into " + dir.string() + ": " + cause();
@@ -182,8 +182,7 @@ void removeTemporaries(const std::vector<Placement>& placements) {
 // Renames one temporary to its target. Without --force a target that appeared since the check is
 // never replaced.
 std::optional<std::string> place(const Placement& p, bool force) {
-    const std::string failed =
-        "cannot rename the " + p.role + " into " + p.target.string() + ": ";
+    const std::string failed = "cannot rename the " + p.role + " into " + p.target.string() + ": ";
     if (force) {
         struct stat st {};
         if (::lstat(p.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
@@ -191,8 +190,8 @@ std::optional<std::string> place(const Placement& p, bool force) {
         if (::rename(p.temporary.c_str(), p.target.c_str()) != 0) return failed + cause();
         return std::nullopt;
     }
-    if (::renameat2(AT_FDCWD, p.temporary.c_str(), AT_FDCWD, p.target.c_str(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, p.temporary.c_str(), AT_FDCWD, p.target.c_str(), RENAME_NOREPLACE) ==
+        0)
         return std::nullopt;
     if (errno == EEXIST)
         return p.target.string() + " appeared while the batch ran; it was left as it is (use " +
@@ -200,10 +199,10 @@ std::optional<std::string> place(const Placement& p, bool force) {
     if (errno != EINVAL && errno != ENOSYS) return failed + cause();
     // A file system without an exclusive rename: a hard link never replaces either.
     if (::link(p.temporary.c_str(), p.target.c_str()) != 0)
-        return errno == EEXIST ? p.target.string() +
-                                     " appeared while the batch ran; it was left as it is (use "
-                                     "--force to overwrite)"
-                               : failed + cause();
+        return errno == EEXIST
+                   ? p.target.string() + " appeared while the batch ran; it was left as it is (use "
+                                         "--force to overwrite)"
+                   : failed + cause();
     ::unlink(p.temporary.c_str());
     return std::nullopt;
 }
@@ -280,14 +279,15 @@ std::uint64_t expectedPortions(const BatchOptions& options, const fs::path& wave
 // What the run gave beyond the host's messages: a recording shorter than its header says, a
 // category file shorter than the recording.
 void addShortInputNotices(const BatchHost::Paths& paths, const AnalysisSettings& s,
-                          const RunState& state, const std::optional<WaveHeader>& header,
-                          bool pass, std::vector<std::string>& notices) {
+                          const RunState& state, const std::optional<WaveHeader>& header, bool pass,
+                          std::vector<std::string>& notices) {
     if (header && !state.readingBreak) {
         const std::uint64_t announced = (std::uint64_t(header->dataLength) + 1) / 2;
         if (state.sampleCount < announced)
             notices.push_back("the WAV file ends before its data chunk does: " +
                               std::to_string(state.sampleCount) + " of the " +
-                              std::to_string(announced) + " samples its header announces were read");
+                              std::to_string(announced) +
+                              " samples its header announces were read");
     }
     if (pass && s.jumpPoints > 0 && state.cathRecordCount < std::int64_t(state.sampleCount))
         notices.push_back("the category file " + paths.cath.string() + " holds " +
@@ -367,18 +367,17 @@ BatchFileResult runOneFile(const BatchOptions& options, const fs::path& wave,
 
 BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
                              std::atomic<std::uint64_t>* portionsDone) {
-    return runOneFile(
-        options, wave, portionsDone, true,
-        [&](AnalysisSettings& settings, RunState& state, RunFiles& files, BatchHost& host,
-            BatchFileResult&) -> std::optional<std::string> {
-            state.requestedSlides = options.slides;
-            state.weightsDirty = options.rectFill.has_value();
-            spectrAnalyser(settings, state, files, host, "");
-            std::error_code error;
-            if (!state.runFinished || !fs::exists(files.results.writtenPath(), error))
-                return host.lastNoticeOr("no results were written");
-            return std::nullopt;
-        });
+    return runOneFile(options, wave, portionsDone, true,
+                      [&](AnalysisSettings& settings, RunState& state, RunFiles& files,
+                          BatchHost& host, BatchFileResult&) -> std::optional<std::string> {
+                          state.requestedSlides = options.slides;
+                          state.weightsDirty = options.rectFill.has_value();
+                          spectrAnalyser(settings, state, files, host, "");
+                          std::error_code error;
+                          if (!state.runFinished || !fs::exists(files.results.writtenPath(), error))
+                              return host.lastNoticeOr("no results were written");
+                          return std::nullopt;
+                      });
 }
 
 namespace {
@@ -497,17 +496,18 @@ std::vector<std::pair<std::size_t, std::string>> batchPathConflicts(const BatchO
                 other = it->second;
         if (other && other->wave != wave) {
             const bool otherIsOutput = other->role.find('>') == 0;
-            const std::string otherRole =
-                otherIsOutput ? other->role.substr(1) : other->role;
+            const std::string otherRole = otherIsOutput ? other->role.substr(1) : other->role;
             if (output || otherIsOutput) {
                 const std::string text = "the " + (output ? file.role : otherRole) + " " +
                                          (output ? file.path.string() : other->path) +
                                          " would also be the " + (output ? otherRole : file.role) +
-                                         " of " + options.waves[output ? other->wave : wave].string();
+                                         " of " +
+                                         options.waves[output ? other->wave : wave].string();
                 if (output) refuse(wave, text);
                 if (otherIsOutput)
-                    refuse(other->wave, "the " + otherRole + " " + other->path + " would also be the " +
-                                            file.role + " of " + options.waves[wave].string());
+                    refuse(other->wave, "the " + otherRole + " " + other->path +
+                                            " would also be the " + file.role + " of " +
+                                            options.waves[wave].string());
             }
         }
         const Owner self{wave, (output ? ">" : "") + file.role, file.path.string()};
@@ -554,10 +554,11 @@ int runBatch(const BatchOptions& options, std::ostream& errors, bool progressToT
     // What an interruption left undone: nothing, when it came after the last file was complete.
     auto exitStatus = [&] {
         const std::size_t total = options.waves.size();
-        const std::size_t runnable = total - std::size_t(std::count(refused.begin(), refused.end(), true));
+        const std::size_t runnable =
+            total - std::size_t(std::count(refused.begin(), refused.end(), true));
         if (batchInterrupted && settled < runnable) {
-            errors << (showProgress ? "\r\033[K" : "") << "spectral-batch: interrupted; " << finished
-                   << " of " << total
+            errors << (showProgress ? "\r\033[K" : "") << "spectral-batch: interrupted; "
+                   << finished << " of " << total
                    << " files were analysed and written, the others' outputs were left as they "
                       "were\n"
                    << std::flush;

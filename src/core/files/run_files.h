@@ -25,10 +25,10 @@ inline std::optional<std::string> writeFailure(const RunFiles& files) {
                           const std::string& cause) {
         return "cannot write the " + std::string(what) + " " + path.string() + ": " + cause;
     };
-    if (files.results.failure()) return named("results file", files.results.path(),
-                                              files.results.failureText());
-    if (files.report.failure()) return named("report", files.report.path(),
-                                             files.report.failureText());
+    if (files.results.failure())
+        return named("results file", files.results.path(), files.results.failureText());
+    if (files.report.failure())
+        return named("report", files.report.path(), files.report.failureText());
     if (files.gauss.failure())
         return named("Gauss search results file", files.gauss.path(), files.gauss.failureText());
     return std::nullopt;
