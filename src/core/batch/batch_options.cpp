@@ -302,11 +302,16 @@ Options (default in brackets):
   --shard K/N            only every N-th WAV from the K-th on (K = 0..N-1, counted in the order
                          given), so N jobs with K = 0..N-1 share the files with no overlap
                          [0/1: all]
-  --quiet                no progress display [off]
+  --quiet                no progress display (warnings are still shown) [off]
   --help                 this text
 
+Every output is written under a temporary name and renamed when its run completed: a failed or
+interrupted run (SIGINT, SIGTERM, SIGHUP) leaves earlier files of the same names as they were.
+Warnings a run gives (a WAV that is not 16-bit mono, a category file shorter than the recording
+...) go to stderr as one line each, prefixed by the WAV's name, --quiet or not.
+
 Exit status: 0 when every file was analysed, 1 when some failed (one line each on stderr),
-2 on a bad command line.
+2 on a bad command line, 130 when an interruption left files unanalysed.
 )";
 }
 
