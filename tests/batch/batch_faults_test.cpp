@@ -16,6 +16,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +196,13 @@ TEST(BatchPaths, CollisionsAndOutputsThatAreNoRegularFilesAreRefusedBeforeAnyWor
     }
     fs::create_hard_link(d.dir / "s.wav", d.dir / "alias.spc");
     ASSERT_EQ(mkfifo((d.dir / "pipe.spc").c_str(), 0600), 0);
+    // A device node: as root one of the test's own, so that a fault could never replace
+    // /dev/null (which a user without root cannot replace anyway).
+    std::string device = "/dev/null";
+    if (geteuid() == 0) {
+        device = d.path("device.spc");
+        if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) device.clear();
+    }
     const std::string wav = d.path("s.wav");
     struct Case {
         std::vector<std::string> args;
@@ -208,7 +216,7 @@ TEST(BatchPaths, CollisionsAndOutputsThatAreNoRegularFilesAreRefusedBeforeAnyWor
         {{"--force", "--output", d.path("./a/../s.wav"), wav}, "is the WAV file itself"},
         {{"--force", "--report", d.path("s.spc"), wav}, "is the same file as the results file"},
         {{"--force", "--output", d.path("adir"), wav}, "exists and is a directory"},
-        {{"--force", "--output", "/dev/null", wav}, "exists and is a character device"},
+        {{"--force", "--output", device, wav}, "exists and is a character device"},
         {{"--force", "--output", d.path("pipe.spc"), wav}, "exists and is a FIFO"},
         {{"--force", "--cath", d.path("adir"), wav}, "is a directory, not a regular file"},
         {{"--output-dir", d.path("out"), "--jobs", "2", d.path("a/s.wav"), d.path("b/s.wav")},
@@ -221,13 +229,14 @@ TEST(BatchPaths, CollisionsAndOutputsThatAreNoRegularFilesAreRefusedBeforeAnyWor
     };
     const auto before = d.files();
     for (const Case& c : cases) {
+        if (std::find(c.args.begin(), c.args.end(), "") != c.args.end()) continue; // no device
         std::string errors;
         EXPECT_EQ(runQuietly(c.args, errors), 1) << c.expected;
         EXPECT_NE(errors.find(c.expected), std::string::npos) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.lines) << errors;
         EXPECT_EQ(d.files(), before) << c.expected;
         EXPECT_TRUE(fs::is_empty(d.dir / "out")) << c.expected;
-        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        if (!device.empty()) EXPECT_TRUE(fs::is_character_file(device));
     }
 }
 
