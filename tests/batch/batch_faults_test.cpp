@@ -266,32 +266,48 @@ TEST(BatchPaths, AFifoGivenAsInputIsRefusedAtOnce) {
     EXPECT_NE(dump.text.find("is not a regular file"), std::string::npos) << dump.text;
 }
 
-// A file that appears under the results name while the pass runs is never replaced without
-// --force.
-TEST(BatchPaths, AResultsFileThatAppearedMeanwhileIsKept) {
-    BatchDir d("appeared");
-    std::atomic<bool> stop{false};
-    std::thread intruder([&] {
-        while (!stop) {
-            for (const auto& e : fs::directory_iterator(d.dir))
-                if (e.path().filename().string().find(".partial-") != std::string::npos) {
-                    put(d.dir / "s.spc", "someone else's");
-                    return;
-                }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    std::string errors;
-    const int status = runQuietly({"--width", "2048", "--jump-ms", "1", d.path("s.wav")}, errors);
-    stop = true;
-    intruder.join();
-    ASSERT_EQ(readBytes(d.dir / "s.spc"), "someone else's")
-        << "the pass ended before the file appeared";
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(errors.find("s.spc appeared while the batch ran; it was left as it is"),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(d.files(), (std::vector<std::string>{"s.cath", "s.spc", "s.wav"}));
+// A file that appears under an output's name while the run goes on is never replaced without
+// --force, and the outputs already placed are taken back: nothing new is left, in the pass as in
+// the search (whose Gauss file is placed last).
+TEST(BatchPaths, AnOutputThatAppearedMeanwhileIsKeptAndNothingNewIsLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string appearing;
+    };
+    const std::vector<Case> cases = {
+        {"pass", {"--width", "2048", "--jump-ms", "1"}, "s.spc"},
+        {"search", {"--windows-search", "--examples", "1"}, "sGaussSearch.txt"},
+    };
+    for (const Case& c : cases) {
+        BatchDir d("appeared");
+        std::atomic<bool> stop{false};
+        std::thread intruder([&] {
+            while (!stop) {
+                for (const auto& e : fs::directory_iterator(d.dir))
+                    if (e.path().filename().string().find(".partial-") != std::string::npos) {
+                        put(d.dir / c.appearing, "someone else's");
+                        return;
+                    }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        std::vector<std::string> args = c.args;
+        args.push_back(d.path("s.wav"));
+        std::string errors;
+        const int status = runQuietly(args, errors);
+        stop = true;
+        intruder.join();
+        ASSERT_EQ(readBytes(d.dir / c.appearing), "someone else's")
+            << c.name << ": the run ended before the file appeared";
+        EXPECT_EQ(status, 1) << c.name;
+        EXPECT_NE(errors.find(c.appearing + " appeared while the batch ran; it was left as it is"),
+                  std::string::npos)
+            << c.name << ": " << errors;
+        std::vector<std::string> left = {"s.cath", "s.wav", c.appearing};
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(d.files(), left) << c.name;
+    }
 }
 
 // A recording long enough for a signal to arrive during its pass.
