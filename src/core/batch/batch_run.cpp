@@ -160,8 +160,10 @@ std::optional<std::string> checkFiles(const BatchOptions& options, const BatchHo
         std::error_code error;
         if (!fs::is_directory(dir, error)) return "no output directory " + dir.string();
         if (!directoryWritable(dir)) return "cannot write into " + dir.string() + ": " + cause();
-        if (::stat(out.path.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode))
+        // A link counts as existing even when it points nowhere: the final rename would meet it.
+        struct stat entry {};
+        if (::lstat(out.path.c_str(), &entry) == 0) {
+            if (::stat(out.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
                 return "the " + out.role + " " + out.path.string() + " exists and is " +
                        kindOf(st) + ", not a regular file";
             if (!options.force) return out.path.string() + " exists (use --force to overwrite)";
