@@ -186,6 +186,9 @@ void removeTemporaries(const std::vector<Placement>& placements) {
 // never replaced.
 std::optional<std::string> place(const Placement& p, bool force) {
     const std::string failed = "cannot rename the " + p.role + " into " + p.target.string() + ": ";
+    const std::string appeared = p.target.string() +
+                                 " appeared while the batch ran; it was left as it is (use "
+                                 "--force to overwrite)";
     if (force) {
         struct stat st {};
         if (::lstat(p.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
@@ -196,16 +199,11 @@ std::optional<std::string> place(const Placement& p, bool force) {
     if (::renameat2(AT_FDCWD, p.temporary.c_str(), AT_FDCWD, p.target.c_str(), RENAME_NOREPLACE) ==
         0)
         return std::nullopt;
-    if (errno == EEXIST)
-        return p.target.string() + " appeared while the batch ran; it was left as it is (use " +
-               "--force to overwrite)";
+    if (errno == EEXIST) return appeared;
     if (errno != EINVAL && errno != ENOSYS) return failed + cause();
     // A file system without an exclusive rename: a hard link never replaces either.
     if (::link(p.temporary.c_str(), p.target.c_str()) != 0)
-        return errno == EEXIST
-                   ? p.target.string() + " appeared while the batch ran; it was left as it is (use "
-                                         "--force to overwrite)"
-                   : failed + cause();
+        return errno == EEXIST ? appeared : failed + cause();
     ::unlink(p.temporary.c_str());
     return std::nullopt;
 }
