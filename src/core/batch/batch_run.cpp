@@ -44,7 +44,9 @@ std::string temporaryNameFor(const fs::path& target) {
 // A writable directory: try to create a file there.
 bool directoryWritable(const fs::path& dir) {
     // A name of this call's own: the workers of one batch may probe one directory at once.
-    const fs::path probe = temporaryNameFor(dir / ".spectral-batch-probe");
+    std::random_device device;
+    const fs::path probe = dir / (".spectral-batch-probe-" + std::to_string(getpid()) + "-" +
+                                  std::to_string(device()));
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) return false;
     ::close(fd);
