@@ -6,6 +6,14 @@
 #include <iostream>
 #include <unistd.h>
 
+namespace {
+
+void interrupt(int) {
+    spectral::batchInterrupted = true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     spectral::BatchOptions options;
     try {
@@ -18,8 +26,11 @@ int main(int argc, char** argv) {
         std::cout << spectral::batchUsage();
         return 0;
     }
-    std::signal(SIGINT, [](int) { spectral::batchInterrupted = true; });
-    std::signal(SIGTERM, [](int) { spectral::batchInterrupted = true; });
-    const int status = spectral::runBatch(options, std::cerr, isatty(STDERR_FILENO) != 0);
-    return spectral::batchInterrupted ? 130 : status;
+    struct sigaction action {};
+    action.sa_handler = interrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A file grown past the size limit is a failed write, reported and cleaned up like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return spectral::runBatch(options, std::cerr, isatty(STDERR_FILENO) != 0);
 }

@@ -150,10 +150,30 @@ std::vector<InputCase> inputCases() {
          "\" is not 16-bit mono PCM: it holds 1 channel of 8-bit PCM data. It will be read as "
          "16-bit mono samples all the same, so the analysis may not mean much.",
          true, 44, 8, 8, four, endReached},
+        // Samples that are not PCM, or a layout of nothing, are refused rather than misread.
         {"Float", riff(chunk("fmt ", fmtPayload(3, 1, 16000, 32)) + data4),
-         "\" is not 16-bit mono PCM: it holds 1 channel of 32-bit IEEE float data. It will be "
-         "read as 16-bit mono samples all the same, so the analysis may not mean much.",
-         true, 44, 8, 8, four, endReached},
+         "\" cannot be analysed: its samples are IEEE float data, not PCM; only PCM samples can "
+         "be analysed.",
+         false},
+        {"Compressed", riff(chunk("fmt ", fmtPayload(0x55, 1, 16000, 16)) + data4),
+         "\" cannot be analysed: its samples are MP3 data, not PCM; only PCM samples can be "
+         "analysed.",
+         false},
+        {"ExtensibleFloat",
+         riff(chunk("fmt ", fmtPayload(0xFFFE, 1, 16000, 32) + le16(22) + le16(32) + le32(4) +
+                                le16(3) + std::string(14, '\x10')) +
+              data4),
+         "\" cannot be analysed: its samples are IEEE float data, not PCM; only PCM samples can "
+         "be analysed.",
+         false},
+        {"NoChannels", riff(chunk("fmt ", fmtPayload(1, 0, 16000, 16)) + data4),
+         "\" cannot be analysed: its header gives 0 for channels, block align.", false},
+        {"NoBits", riff(chunk("fmt ", fmtPayload(1, 1, 16000, 0)) + data4),
+         "\" cannot be analysed: its header gives 0 for bits per sample, block align.", false},
+        {"NoBlockAlign",
+         riff(chunk("fmt ", le16(1) + le16(1) + le32(16000) + le32(32000) + le16(0) + le16(16)) +
+              data4),
+         "\" cannot be analysed: its header gives 0 for block align.", false},
         // The file ends before the data length: only what is there is read and allocated.
         {"Truncated",
          riff(pcmFmt() + chunk("data", samplesBytes({7, 8, 9}), 20)),
@@ -173,16 +193,10 @@ std::vector<InputCase> inputCases() {
          4,
          {7, 8},
          endReached},
-        {"HeaderOnly",
-         riff(pcmFmt() + chunk("data", "", 100)),
-         "",
-         true,
-         44,
-         100,
-         0,
-         {},
-         endReached},
-        {"EmptyData", canonical({}), "", true, 44, 0, 0, {}, endReached},
+        {"HeaderOnly", riff(pcmFmt() + chunk("data", "", 100)),
+         "\" cannot be analysed: its \"data\" chunk holds no samples.", false},
+        {"EmptyData", canonical({}), "\" cannot be analysed: its \"data\" chunk holds no samples.",
+         false},
         // Trailing bytes past the data chunk are left alone.
         {"LongerThanData", riff(pcmFmt() + data4 + list), "", true, 44, 8, 8, four, endNotReached},
         // An odd last byte at the end of the file is not read.

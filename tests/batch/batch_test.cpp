@@ -1,3 +1,4 @@
+#include "batch/batch_dir.h"
 #include "batch/batch_host.h"
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
@@ -114,6 +115,12 @@ TEST(BatchOptions, BadCommandLinesAreRefusedWithTheOptionNamed) {
         {{"--window", "triangle", "a.wav"}, "--window: \"triangle\" is not one of"},
         {{"--streams", "1,12", "a.wav"}, "--streams: 12 is outside 0..11"},
         {{"--jump-ms", "a.wav"}, "--jump-ms: \"a.wav\" is not a number"},
+        // Decimal options take plain decimal numbers, as whole-number options take plain digits.
+        {{"--jump-ms", " 5", "a.wav"}, "--jump-ms: \" 5\" is not a number"},
+        {{"--jump-ms", "0x10", "a.wav"}, "--jump-ms: \"0x10\" is not a number"},
+        {{"--jump-ms", "-5", "a.wav"}, "--jump-ms: \"-5\" is not a number"},
+        {{"--mel-basis", "1e3", "a.wav"}, "--mel-basis: \"1e3\" is not a number"},
+        {{"--mel-basis", "7.0.0", "a.wav"}, "--mel-basis: \"7.0.0\" is not a number"},
         {{"a.wav", "--lifter"}, "--lifter: needs a value"},
         {{"--cath", "c.cath", "a.wav", "b.wav"}, "--cath and --output take one WAV file only"},
         {{"--output", "o.spc", "--output-dir", "d", "a.wav"}, "exclude each other"},
@@ -155,25 +162,7 @@ TEST(BatchOptions, HelpListsEveryOption) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
-struct BatchDir {
-    fs::path dir;
-    fixtures::Recording data;
-    explicit BatchDir(const std::string& name) {
-        dir = fs::temp_directory_path() / ("spectral-batch-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        data = fixtures::synthesize({{'e', 200.0, 0.4, 'A', 'W', 30}}, 0.05, 16000, 5);
-        fixtures::writeWav(dir / "s.wav", data.samples, 16000);
-        fixtures::writeCath(dir / "s.cath", data.labels);
-    }
-    ~BatchDir() { fs::remove_all(dir); }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+using testing::BatchDir;
 
 TEST(BatchRun, WritesTheResultsUnderTheFinalNameOnly) {
     BatchDir d("ok");
@@ -205,6 +194,10 @@ TEST(BatchRun, BadInputsFailWithOneLineAndLeaveNoOutput) {
         {{"--cath", (d.dir / "none.cath").string(), (d.dir / "s.wav").string()},
          "no category file"},
         {{(d.dir / "done.wav").string()}, "exists (use --force to overwrite)"},
+        // 4096 ms at 16 kHz: a jump of 65536 samples, one more than a jump can be.
+        {{"--jump-ms", "4096", (d.dir / "s.wav").string()},
+         "The jump between portions would be 65536 samples (jump 4096.0000 ms at 16000.0 Hz), "
+         "but at most 65535 samples fit."},
     };
     const auto before = d.files();
     for (const auto& [args, expected] : cases) {

@@ -162,9 +162,14 @@ bool readWaveHead(Host& host, const std::filesystem::path& wave, WaveHeader& hea
                      "\" does not exist; turn to the author...");
         return false;
     }
+    // Checked before opening: opening a FIFO would wait for a writer.
     const auto fileSize = sizeOf(wave);
+    if (!fileSize) {
+        host.message(refusal(wave, "it is not a regular file."));
+        return false;
+    }
     std::ifstream in(wave, std::ios::binary);
-    if (!fileSize || !in) {
+    if (!in) {
         host.message(refusal(wave, "it cannot be opened for reading."));
         return false;
     }
@@ -241,13 +246,34 @@ bool readWaveHead(Host& host, const std::filesystem::path& wave, WaveHeader& hea
         return false;
     }
 
+    // Samples that are not PCM integers, or a layout of nothing, read as 16-bit samples would
+    // be a plainly wrong result.
+    std::uint16_t format = read.formatTag;
+    if (format == extensibleTag && fieldBytes == sizeof fields)
+        format = u16At(fields + extensibleSubFormatAt);
+    if (format != 1) {
+        host.message(refusal(wave, "its samples are " + formatName(format) +
+                                       " data, not PCM; only PCM samples can be analysed."));
+        return false;
+    }
+    std::string zeros;
+    for (const auto& [value, name] : {std::pair<unsigned, const char*>{read.channels, "channels"},
+                                      {read.bitsPerSample, "bits per sample"},
+                                      {read.blockAlign, "block align"}})
+        if (value == 0) zeros += (zeros.empty() ? "" : ", ") + std::string(name);
+    if (!zeros.empty()) {
+        host.message(refusal(wave, "its header gives 0 for " + zeros + "."));
+        return false;
+    }
+    if (read.dataLength == 0 || *fileSize < read.dataOffset + 2) {
+        host.message(refusal(wave, "its \"data\" chunk holds no samples."));
+        return false;
+    }
+
     header = read;
     showHeader(host.view(), wave, header);
 
-    std::uint16_t format = header.formatTag;
-    if (format == extensibleTag && fieldBytes == sizeof fields)
-        format = u16At(fields + extensibleSubFormatAt);
-    if (format != 1 || header.channels != 1 || header.bitsPerSample != 16) {
+    if (header.channels != 1 || header.bitsPerSample != 16) {
         const std::string layout =
             std::to_string(header.channels) + (header.channels == 1 ? " channel" : " channels") +
             " of " + std::to_string(header.bitsPerSample) + "-bit " + formatName(format) + " data";
@@ -294,7 +320,8 @@ void loadSignalSamples(Host& host, RunState& state, const std::filesystem::path&
     const std::int64_t limit = std::min(last + 1, capacity);
 
     const auto fileSize = sizeOf(wave);
-    std::ifstream in(wave, std::ios::binary);
+    std::ifstream in;
+    if (fileSize) in.open(wave, std::ios::binary);
     const bool opened = fileSize && in;
     if (opened) in.seekg(static_cast<std::streamoff>(header.dataOffset));
     // Whole 2-byte units left in the file: an odd last byte is never read.

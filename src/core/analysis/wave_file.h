@@ -10,8 +10,9 @@
 //  * (dataLength + 1) / 2 samples are asked for, read in whole 2-byte units: an odd last byte at
 //    the end of the file is never read, while an odd length followed by more bytes takes the
 //    next byte as the high half of its last sample.
-//  * Whatever the header says, the samples are read as signed 16-bit mono; other layouts get a
-//    warning only.
+//  * PCM samples are read as signed 16-bit mono whatever their layout, which gets a warning;
+//    other formats (float, compressed), a layout with 0 channels, bits or block align, and a
+//    data chunk without a whole sample are refused.
 #pragma once
 
 #include "analysis/settings.h"
@@ -43,8 +44,9 @@ struct WaveHeader {
 
 // Reads the header and shows it (captions in StartWaveChunkIdCaption..24, values in
 // StartWaveChunkIdValue..37, StartWaveParametersLabel, the rate in StartSamplingRateEdit). Returns
-// false after one message when the file cannot be used (missing, too short, not RIFF/WAVE, no
-// usable "fmt " or "data" chunk, rate 0); the header and the view are then left as they were.
+// false after one message when the file cannot be used (missing, not a regular file, too short,
+// not RIFF/WAVE, no usable "fmt " or "data" chunk, rate 0, not PCM, a layout field 0, no
+// samples); the header and the view are then left as they were.
 bool readWaveHead(Host& host, const std::filesystem::path& wave, WaveHeader& header);
 
 // Sizes state.signal to ceil(dataAvailable / 2) + windowWidth zeros. Returns false with a

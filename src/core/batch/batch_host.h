@@ -1,11 +1,13 @@
 // The host of a headless run: it answers every dialog and question from the batch options,
-// keeps the messages it was shown (the last one explains a failure; questions are answered, not
-// kept), never waits, and reports the pass's progress.
+// keeps the messages it was shown (questions are answered, not kept), never waits, and reports
+// the pass's progress. The messages that are more than the dialogue a headless run answers by
+// itself are its notices: the batch prints them, and the last one explains a failure.
 #pragma once
 
 #include "host.h"
 #include "run_view.h"
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,14 @@ class BatchInterrupted : public std::runtime_error {
 public:
     BatchInterrupted() : std::runtime_error("interrupted") {}
 };
+
+// An output file could not be written: the run ends at the next point where it may.
+class BatchWriteFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RunFiles;
 
 class BatchHost : public Host {
 public:
@@ -49,6 +59,14 @@ public:
     RunView& view() override { return view_; }
 
     const std::vector<std::string>& messages() const { return messages_; }
+    // The messages worth a line of their own, each made one line.
+    const std::vector<std::string>& notices() const { return notices_; }
+    // The last notice, or `fallback` when there is none.
+    std::string lastNoticeOr(std::string fallback) const;
+
+    // Output files whose failure ends the run; messages that follow a failed write are its
+    // consequences and are not kept.
+    void watch(const RunFiles& files) { files_ = &files; }
 
     // Called at every processEvents(), e.g. to show the progress of a windows search.
     std::function<void()> onEvents;
@@ -59,6 +77,9 @@ private:
     std::atomic<std::uint64_t>* portionsDone_;
     std::uint32_t lastPortion_ = 0;
     std::vector<std::string> messages_;
+    std::vector<std::string> notices_;
+    const RunFiles* files_ = nullptr;
+    std::array<int, 3> saveDialogs_{}; // results, Gauss file, report
     RunView view_;
 };
 

@@ -1,5 +1,6 @@
 #include "batch/batch_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -32,15 +33,18 @@ long long integer(const std::string& option, const std::string& text, long long 
     return value;
 }
 
+// Plain decimal digits with at most one decimal point ("10", "2.5", ".5"): no sign, blank,
+// exponent or hexadecimal, as the whole-number options take no such text either.
 double real(const std::string& option, const std::string& text, double low, double high) {
-    std::size_t used = 0;
+    const bool plain = std::count(text.begin(), text.end(), '.') <= 1 &&
+                       std::any_of(text.begin(), text.end(), [](char c) { return c != '.'; }) &&
+                       std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
     double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (text.empty() || used != text.size()) fail(option, "\"" + text + "\" is not a number");
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::fixed);
+    if (!plain || error != std::errc{} || end != text.data() + text.size())
+        fail(option, "\"" + text + "\" is not a number (plain decimal digits, e.g. 10 or 2.5)");
     if (!(value >= low && value <= high))
         fail(option, text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
     return value;
@@ -252,14 +256,15 @@ Options (default in brackets):
   --output FILE          results file, one WAV only [WAV's directory and stem + .spc]
   --output-dir DIR       where the results of several WAVs go [beside each WAV]
   --width N              window width, 2..46340, moved to the nearest power of 2 [256]
-  --jump-ms MS           hop in milliseconds, rounded to whole samples [10]
+  --jump-ms MS           hop in milliseconds, rounded to whole samples: 1 to 65535 samples,
+                         so at most 65535000/rate ms (4095.9 ms at 16 kHz) [10]
   --window NAME          hamming, gauss, hann, flat-top, kaiser-bessel, blackman-harris,
                          blackman-nuttall, rectangle [hamming]
   --gauss-dev N          Gauss deviation numerator, 1..1000000 [128]
   --gauss-ratio N        Gauss deviation divisor, 1..65535 [200]
   --rect-fill N          rectangle filling, taken modulo width/2 [width/2 - 1]
   --lifter N             cepstral lifter threshold, clipped to 1..width/2-1 [15]
-  --mel-basis HZ         mel corner frequency [700]
+  --mel-basis HZ         mel corner frequency, 1..1000000 [700]
   --averaging N          frames in averaging, 1..255 [35]
   --filter NAME          no, 300, 1000, 4000, summ [no]
   --streams LIST         comma-separated stream ids 0..11 [0,1,4,5,6,7,9,10]
@@ -297,11 +302,16 @@ Options (default in brackets):
   --shard K/N            only every N-th WAV from the K-th on (K = 0..N-1, counted in the order
                          given), so N jobs with K = 0..N-1 share the files with no overlap
                          [0/1: all]
-  --quiet                no progress display [off]
+  --quiet                no progress display (warnings are still shown) [off]
   --help                 this text
 
+Every output is written under a temporary name and renamed when its run completed: a failed or
+interrupted run (SIGINT, SIGTERM, SIGHUP) leaves earlier files of the same names as they were.
+Warnings a run gives (a WAV that is not 16-bit mono, a category file shorter than the recording
+...) go to stderr as one line each, prefixed by the WAV's name, --quiet or not.
+
 Exit status: 0 when every file was analysed, 1 when some failed (one line each on stderr),
-2 on a bad command line.
+2 on a bad command line, 130 when an interruption left files unanalysed.
 )";
 }
 

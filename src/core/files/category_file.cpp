@@ -94,6 +94,9 @@ void showNewCode(RunView& view, Control panel, Control countLabel, Control porti
 
 bool CategoryFile::open(const std::filesystem::path& path) {
     close();
+    // Only a regular file: opening a FIFO would wait for a writer.
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     file_ = std::fopen(path.c_str(), "rb");
     return file_ != nullptr;
 }

@@ -20,6 +20,7 @@ public:
     CategoryFile& operator=(const CategoryFile&) = delete;
     ~CategoryFile() { close(); }
 
+    // A regular file only (false for a FIFO, device or directory, which is never opened).
     bool open(const std::filesystem::path& path);
     bool isOpen() const { return file_ != nullptr; }
     void close();

@@ -12,30 +12,10 @@
 
 namespace spectral {
 
-bool ReportFile::create(const std::filesystem::path& path) {
-    close();
-    out_.clear();
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    path_ = path;
-    return out_.is_open();
-}
-
 bool ReportFile::write(std::string_view text) {
-    if (!out_.is_open()) return false;
+    if (!file_.isOpen()) return false;
     const std::string bytes = toLatin1(text);
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out_);
-}
-
-bool ReportFile::flush() {
-    if (!out_.is_open()) return false;
-    out_.flush();
-    return static_cast<bool>(out_);
-}
-
-void ReportFile::close() {
-    if (out_.is_open()) out_.close();
-    out_.clear();
+    return file_.write(bytes.data(), 1, bytes.size()) == bytes.size();
 }
 
 namespace {

@@ -9,10 +9,10 @@
 #pragma once
 
 #include "analysis/settings.h"
+#include "files/output_file.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -23,17 +23,22 @@ class Host;
 class ReportFile {
 public:
     // Creates the file anew; false when it cannot be created.
-    bool create(const std::filesystem::path& path);
-    bool isOpen() const { return out_.is_open(); }
-    const std::filesystem::path& path() const { return path_; }
+    bool create(const std::filesystem::path& path) { return file_.create(path); }
+    // Writes to `temporary` instead, which the caller renames to path() when the run completed.
+    void writeThrough(std::filesystem::path temporary) { file_.writeThrough(std::move(temporary)); }
+    const std::filesystem::path& writtenPath() const { return file_.writtenPath(); }
+    bool isOpen() const { return file_.isOpen(); }
+    const std::filesystem::path& path() const { return file_.path(); }
     // Appends UTF-8 text converted to Latin-1; false when the write failed.
     bool write(std::string_view text);
-    bool flush();
-    void close();
+    bool flush() { return file_.flush(); }
+    bool close() { return file_.close(); }
+    // errno of the first failed create, write, flush or close; 0 when none failed.
+    int failure() const { return file_.failure(); }
+    std::string failureText() const { return file_.failureText(); }
 
 private:
-    std::ofstream out_;
-    std::filesystem::path path_;
+    OutputFile file_;
 };
 
 // Caption of a weighting window shape in the start window's shape group, "&" included.

@@ -190,39 +190,22 @@ std::uint32_t loadWord(const unsigned char* at) {
 }
 
 bool ResultsFile::create(const std::filesystem::path& path) {
-    close();
-    path_ = path;
-    file_ = std::fopen(writtenPath().c_str(), "wb");
-    if (!file_) return false;
-    // Records are often larger than the default buffer, which would make each one a system call.
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     descriptorWarningShown = false;
-    return true;
-}
-
-void ResultsFile::close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-}
-
-bool ResultsFile::rewriteEmpty() {
-    if (!file_) return false;
-    file_ = std::freopen(path_.c_str(), "wb", file_);
-    return file_ != nullptr;
+    return file_.create(path);
 }
 
 bool ResultsFile::seekStart() {
-    return file_ && std::fseek(file_, 0, SEEK_SET) == 0;
+    return file_.isOpen() && std::fseek(file_.handle(), 0, SEEK_SET) == 0;
 }
 
 std::uint64_t ResultsFile::positionWords() const {
-    if (!file_) return 0;
-    const off_t position = ftello(file_);
+    if (!file_.isOpen()) return 0;
+    const off_t position = ftello(file_.handle());
     return position < 0 ? 0 : std::uint64_t(position) / 4;
 }
 
 std::size_t ResultsFile::writeWordsCounted(std::span<const std::uint32_t> words) {
-    if (!file_) return 0;
+    if (!file_.isOpen()) return 0;
     // Through a small buffer in the file's byte order: no allocation, few writes.
     constexpr std::size_t chunkWords = 1024;
     unsigned char chunk[chunkWords * 4];
@@ -230,7 +213,7 @@ std::size_t ResultsFile::writeWordsCounted(std::span<const std::uint32_t> words)
     while (written < words.size()) {
         const std::size_t count = std::min(chunkWords, words.size() - written);
         for (std::size_t i = 0; i < count; ++i) storeWord(chunk + 4 * i, words[written + i]);
-        const std::size_t done = std::fwrite(chunk, 4, count, file_);
+        const std::size_t done = file_.write(chunk, 4, count);
         written += done;
         if (done < count) break;
     }
@@ -242,11 +225,7 @@ bool ResultsFile::writeWords(std::span<const std::uint32_t> words) {
 }
 
 bool ResultsFile::writeBytes(std::span<const unsigned char> bytes) {
-    return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-}
-
-bool ResultsFile::flush() {
-    return file_ && std::fflush(file_) == 0;
+    return file_.write(bytes.data(), 1, bytes.size()) == bytes.size();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/settings.h"
+#include "files/output_file.h"
 
 #include <array>
 #include <cstdint>
@@ -26,21 +27,18 @@ public:
     ResultsFile() = default;
     ResultsFile(const ResultsFile&) = delete;
     ResultsFile& operator=(const ResultsFile&) = delete;
-    ~ResultsFile() { close(); }
 
     // Creates the file empty (existing content discarded); false when it cannot be created.
     // With a temporary name set, the records go to that file instead, and the caller renames it
     // to `path` once the pass completed (the batch tool: never a half-written results file).
     bool create(const std::filesystem::path& path);
-    void writeThrough(std::filesystem::path temporary) { temporary_ = std::move(temporary); }
-    const std::filesystem::path& writtenPath() const {
-        return temporary_.empty() ? path_ : temporary_;
-    }
-    bool isOpen() const { return file_ != nullptr; }
-    const std::filesystem::path& path() const { return path_; }
-    void close();
+    void writeThrough(std::filesystem::path temporary) { file_.writeThrough(std::move(temporary)); }
+    const std::filesystem::path& writtenPath() const { return file_.writtenPath(); }
+    bool isOpen() const { return file_.isOpen(); }
+    const std::filesystem::path& path() const { return file_.path(); }
+    bool close() { return file_.close(); }
     // Empties the file and positions at its start (a restart from scratch).
-    bool rewriteEmpty();
+    bool rewriteEmpty() { return file_.rewriteEmpty(); }
     bool seekStart();
     std::uint64_t positionWords() const;
     // Writes whole words at the current position; false when not all were written.
@@ -49,7 +47,10 @@ public:
     std::size_t writeWordsCounted(std::span<const std::uint32_t> words);
     // One prepared record (already in the file's byte order) in a single write.
     bool writeBytes(std::span<const unsigned char> bytes);
-    bool flush();
+    bool flush() { return file_.flush(); }
+    // errno of the first failed create, write, flush or close; 0 when none failed.
+    int failure() const { return file_.failure(); }
+    std::string failureText() const { return file_.failureText(); }
 
     // The data record in the file's byte order, reused from portion to portion.
     std::vector<unsigned char>& recordBytes() { return record_; }
@@ -57,9 +58,7 @@ public:
     bool descriptorWarningShown = false;
 
 private:
-    std::FILE* file_ = nullptr;
-    std::filesystem::path path_;
-    std::filesystem::path temporary_;
+    OutputFile file_;
     std::vector<unsigned char> record_;
 };
 

@@ -61,10 +61,14 @@ void ResultsReader::readAt(std::uint64_t offset, std::span<unsigned char> bytes)
 }
 
 ResultsReader::ResultsReader(const std::filesystem::path& path) : path_(path) {
+    // Checked before opening: opening a FIFO would wait for a writer.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) fail("is a directory, not a results file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        fail("is not a regular file, not a results file");
     file_.reset(std::fopen(path.c_str(), "rb"));
     if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) fail("is a directory, not a results file");
     if (fseeko(file_.get(), 0, SEEK_END) != 0) fail("cannot determine the file size");
     const off_t end = ftello(file_.get());
     if (end < 0) fail("cannot determine the file size");

@@ -5,6 +5,10 @@
 #include "files/report.h"
 #include "files/results_file.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace spectral {
 
 struct RunFiles {
@@ -13,5 +17,21 @@ struct RunFiles {
     ReportFile report;
     ReportFile gauss; // the Gauss search results (text, like the report)
 };
+
+// The first output file whose create, write, flush or close failed, named by its final path with
+// the cause: "cannot write the report out/sReport.txt: No space left on device".
+inline std::optional<std::string> writeFailure(const RunFiles& files) {
+    const auto named = [](std::string_view what, const std::filesystem::path& path,
+                          const std::string& cause) {
+        return "cannot write the " + std::string(what) + " " + path.string() + ": " + cause;
+    };
+    if (files.results.failure())
+        return named("results file", files.results.path(), files.results.failureText());
+    if (files.report.failure())
+        return named("report", files.report.path(), files.report.failureText());
+    if (files.gauss.failure())
+        return named("Gauss search results file", files.gauss.path(), files.gauss.failureText());
+    return std::nullopt;
+}
 
 } // namespace spectral

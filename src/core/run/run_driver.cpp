@@ -12,6 +12,7 @@
 #include "run_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace spectral {
@@ -78,20 +79,24 @@ bool setUpRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
 
     s.samplingRate = header.sampleRate;
     view.setText(Control::StartSamplingRateEdit, fmt::fixed(s.samplingRate, 7, 1));
-    bool hopFits = header.sampleRate <= 65535;
-    if (hopFits) {
-        try {
-            setJumpFromRate(s, host, s.samplingRate);
-        } catch (const std::out_of_range&) {
-            hopFits = false;
-        }
-    }
-    if (!hopFits) {
+    if (header.sampleRate > 65535) {
         const std::string text = "Sample rate=" + std::to_string(header.sampleRate) +
                                  ".\r\nYou have probaly chosen improper wave file, program will "
                                  "be halted now";
         host.message(text);
         throw ProgramHalt(text);
+    }
+    try {
+        setJumpFromRate(s, host, s.samplingRate);
+    } catch (const std::out_of_range&) {
+        host.message("The jump between portions would be " +
+                     std::to_string(std::llround(s.samplingRate / 1000.0 * s.jumpMs)) +
+                     " samples (jump " + fmt::fixed(s.jumpMs, 6, 4) + " ms at " +
+                     fmt::fixed(s.samplingRate, 7, 1) +
+                     " Hz), but at most 65535 samples fit. Set a shorter jump and start the "
+                     "analysis again.");
+        closeOutputs(state, files);
+        return false;
     }
     // Without a hop every portion would start at 0 and the pass would never end.
     if (s.jumpPoints == 0) {
