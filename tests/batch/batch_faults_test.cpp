@@ -236,7 +236,9 @@ TEST(BatchPaths, CollisionsAndOutputsThatAreNoRegularFilesAreRefusedBeforeAnyWor
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.lines) << errors;
         EXPECT_EQ(d.files(), before) << c.expected;
         EXPECT_TRUE(fs::is_empty(d.dir / "out")) << c.expected;
-        if (!device.empty()) EXPECT_TRUE(fs::is_character_file(device));
+        if (!device.empty()) {
+            EXPECT_TRUE(fs::is_character_file(device));
+        }
     }
 }
 
