@@ -1,5 +1,5 @@
 // The Qt host's modal dialogs, answered by a test host that looks at the real dialogs.
-#include "analysis/stepping.h"
+#include "run/stepping.h"
 #include "files/run_files.h"
 #include "qt_host.h"
 #include "run_view.h"
