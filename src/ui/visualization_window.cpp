@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QThread>
 
 #include <charconv>
@@ -724,7 +725,6 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
         break;
     case ViewEvent::ShowVisualization:
         show();
-        raise();
         break;
     case ViewEvent::ShowStartWindow:
         if (links.showStartWindow) links.showStartWindow();
@@ -762,16 +762,17 @@ std::string VisualizationWindow::caption(Control c) const {
 
 void VisualizationWindow::initialState() {
     RunView& v = *view_;
-    // Every widget starts as its table says; the view holds the same.
+    // The creation states are not changes: no handler runs while they are set.
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (QWidget* w : widgets_)
+        if (w) quiet.push_back(std::make_unique<QSignalBlocker>(w));
+    for (QButtonGroup* g : groups_)
+        if (g) quiet.push_back(std::make_unique<QSignalBlocker>(g));
     for (std::size_t i = 0; i < controlCount; ++i) {
         const Control c = Control(i);
         const ControlInfo& info = controlInfo(c);
-        if (info.window != ControlWindow::Viewer || !widgets_[i]) continue;
-        if (!info.caption.starts_with("(") && v.text(c).empty()) {
-            syncing_ = true;
+        if (info.window == ControlWindow::Viewer && widgets_[i] && !info.caption.starts_with("("))
             v.setText(c, std::string(info.caption));
-            syncing_ = false;
-        }
     }
     for (const Hint& h : hints) control(h.control)->setToolTip(shown(h.text));
     control(Control::ViewerPCCurveBox)
@@ -813,15 +814,9 @@ void VisualizationWindow::initialState() {
         {Control::ViewerFindT0Box, true},
         {Control::ViewerAnalysisSignalBox, true},
     };
-    syncing_ = true;
     for (const auto& [c, on] : checks) v.setChecked(c, on);
     for (std::size_t s = 0; s < streamCount; ++s)
         v.setChecked(outputStreamBox(Stream(s)), settings_.streamChosen[s]);
-    syncing_ = false;
-    for (const auto& [c, on] : checks) static_cast<QCheckBox*>(control(c))->setChecked(on);
-    for (std::size_t s = 0; s < streamCount; ++s)
-        static_cast<QCheckBox*>(control(outputStreamBox(Stream(s))))
-            ->setChecked(settings_.streamChosen[s]);
 
     // Radio groups: shape, F0 win, filter, bundle, transform, category source, T0 limit.
     const std::pair<Control, int> positions[] = {
@@ -833,12 +828,7 @@ void VisualizationWindow::initialState() {
         {Control::ViewerCategorySourceGroup, settings_.categoriesFromCenter},
         {Control::ViewerT0LimitGroup, 2},
     };
-    for (const auto& [c, p] : positions) {
-        syncing_ = true;
-        v.setPosition(c, p);
-        syncing_ = false;
-        groups_[std::size_t(c)]->button(p)->setChecked(true);
-    }
+    for (const auto& [c, p] : positions) v.setPosition(c, p);
 
     const std::pair<Control, std::string> texts[] = {
         {Control::ViewerStepwiseBox, "Stepwise/continuos performance"},
@@ -896,6 +886,8 @@ void VisualizationWindow::initialState() {
     for (const MirrorRow& row : mirrorRows)
         if (row.analyses != none) setEnabled(row.analyses, false);
     enableOutputs(false);
+    setEnabled(Control::ViewerBreakButton, true);
+    setEnabled(Control::ViewerFinishButton, true);
     const Control hidden[] = {
         Control::ViewerSmallPanelTitleLabel, Control::ViewerWindowGraphTitleLabel,
         Control::ViewerSearchStatusLabel, Control::ViewerGaussIncLabel,
@@ -905,7 +897,9 @@ void VisualizationWindow::initialState() {
         Control::ViewerReadoutLabel};
     for (Control c : hidden) setVisible(c, false);
     setEnabled(Control::ViewerT0LimitGroup, settings_.stepwise);
-    control(Control::ViewerNextButton)->setFocus();
+    for (Control c : {Control::ViewerBreakButton, Control::ViewerFinishButton})
+        setEnabled(c, true);
+    state_.command = command::idle;
 }
 
 // ---- handler helpers --------------------------------------------------------------------------
