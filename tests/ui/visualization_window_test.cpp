@@ -1,6 +1,7 @@
 // The visualization window offscreen: its handlers through real clicks and edits, the run's
 // stepping wait driven by clicks, and every modal dialog answered by a script; a dialog the
 // script does not expect fails the test with its text.
+#include "batch/batch_run.h"
 #include "files/results_reader.h"
 #include "files/run_files.h"
 #include "qt_host.h"
@@ -669,6 +670,36 @@ TEST(VisualizationRun, StepwiseClicksWriteThePortionsTheCommandsLeadTo) {
     const std::string phon = rig.text(Control::ViewerPhonPanel);
     EXPECT_TRUE(phon.starts_with("Phon description sign set\r\n")) << phon;
     EXPECT_NE(phon.find("0\t1\t1\t#\t35\r\n"), std::string::npos) << phon;
+}
+
+// The data records of a results file: everything after its eight header records.
+std::string dataRecords(const std::filesystem::path& path) {
+    ResultsReader reader(path);
+    const std::string bytes = testing::readBytes(path);
+    const std::size_t recordSize = bytes.size() / (reader.portionCount() + 8);
+    return bytes.substr(8 * recordSize);
+}
+
+TEST(VisualizationRun, AContinuousRunWithGraphsWritesTheRecordsOfTheBatch) {
+    RunRig rig;
+    rig.startExpected();
+    rig.finishExpected();
+    rig.click(Control::ViewerStepwiseBox); // continuous performance, graphs stay on
+    ASSERT_FALSE(rig.settings.stepwise);
+    ASSERT_TRUE(rig.settings.showGraphs);
+    spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
+    EXPECT_EQ(rig.host.waits, 0);
+
+    BatchOptions options;
+    options.averaging = rig.settings.averagingFrames;
+    options.output = scratchFile("viewer", "batch.spc");
+    options.cath = rig.cath;
+    options.force = true;
+    const BatchFileResult batch = runBatchFile(options, rig.wave);
+    ASSERT_TRUE(batch.ok) << batch.error;
+    const std::string gui = dataRecords(rig.results);
+    EXPECT_GT(gui.size(), 0u);
+    EXPECT_TRUE(gui == dataRecords(*options.output)) << "the records differ";
 }
 
 } // namespace
