@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -27,7 +28,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QThread>
+#include <QTimer>
 
 #include <charconv>
 #include <cmath>
@@ -433,9 +434,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
+        // Only what was exposed: a read-out label repaints a few pixels, not the whole image.
         QPainter painter(this);
-        painter.drawImage(0, 0, window_.canvas().image());
+        painter.drawImage(e->rect(), window_.canvas().image(), e->rect());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         window_.readPointer(int(e->position().x()), int(e->position().y()));
@@ -507,6 +509,10 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
       canvas_(std::make_unique<QtCanvas>(layoutWidth, layoutHeight, colour::buttonShadow)),
       player_(std::make_unique<Player>()) {
     view_ = std::make_unique<VisualizationView>(*this, settings, state);
+    flushTimer_ = new QTimer(this);
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setInterval(40);
+    QObject::connect(flushTimer_, &QTimer::timeout, this, [this] { flushPending(); });
     view_->setCanvas(canvas_.get());
     setWindowTitle("Spectrum\\Visualization");
     build();
@@ -677,6 +683,26 @@ void VisualizationWindow::repaintSurface() {
 void VisualizationWindow::syncFromView(Control c) {
     QWidget* w = control(c);
     if (!w || syncing_) return;
+    // A continuous run rewrites its read-outs every portion; showing them a few dozen times a
+    // second is enough, and spares a repaint per portion.
+    const ControlKind kind = controlInfo(c).kind;
+    if (!settings_.stepwise && (kind == ControlKind::Label || kind == ControlKind::Memo ||
+                                kind == ControlKind::ProgressBar)) {
+        pending_.set(std::size_t(c));
+        if (!flushTimer_->isActive()) flushTimer_->start();
+        return;
+    }
+    showControl(c);
+}
+
+void VisualizationWindow::flushPending() {
+    for (std::size_t i = 0; i < controlCount; ++i)
+        if (pending_.test(i)) showControl(Control(i));
+    pending_.reset();
+}
+
+void VisualizationWindow::showControl(Control c) {
+    QWidget* w = control(c);
     const RunView& v = *view_;
     w->setEnabled(v.enabled(c));
     if (w->isVisible() != v.visible(c) && w->parentWidget()) w->setVisible(v.visible(c));

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace spectral {
 
@@ -95,6 +97,8 @@ public:
 
     // Called by the view when the core changes a control.
     void syncFromView(Control c);
+    // Shows the read-outs a continuous run has written since they were last shown.
+    void flushPending();
     void viewEvent(ViewEvent e);
     void repaintSurface();
 
@@ -106,6 +110,7 @@ private:
     class Player;
 
     void build();
+    void showControl(Control c);
     void placeControls();
     void wire();
     void initialState();
@@ -155,6 +160,8 @@ private:
     std::array<QButtonGroup*, controlCount> groups_{};
     std::unique_ptr<Player> player_;
     bool syncing_ = false;
+    std::bitset<controlCount> pending_;
+    QTimer* flushTimer_ = nullptr;
     bool standardizationChanged_ = false;
 };
 
