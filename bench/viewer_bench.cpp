@@ -4,10 +4,8 @@
 // program; both runs write their results (and the window's run its report) to the temporary
 // directory.
 #include "batch/batch_run.h"
-#include "files/run_files.h"
-#include "qt_host.h"
+#include "file_answering_host.h"
 #include "run/run_driver.h"
-#include "visualization_window.h"
 #include "vowel_synth.h"
 
 #include <benchmark/benchmark.h>
@@ -22,38 +20,6 @@ namespace spectral {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers every question with its quickest answer (yes to overwriting) and every file dialog with
-// the run's files, without building the dialogs: the benchmark times the run, not the dialogs.
-class QuietHost : public QtHost {
-public:
-    QuietHost(RunView& view, fs::path dir) : QtHost(view), dir_(std::move(dir)) {}
-
-    void message(std::string_view) override {}
-    Answer ask(std::string_view text, Buttons buttons, bool, std::string_view) override {
-        if (text.find("overwrite") != std::string_view::npos) return Answer::Yes;
-        return quickestAnswer(buttons);
-    }
-    void waitForEvents() override {
-        ++waits;
-        QtHost::waitForEvents();
-    }
-    int waits = 0;
-    double runSeconds = 0;
-    std::optional<std::string> openDialog(const FileDialog& d) override { return pick(d); }
-    std::optional<std::string> saveDialog(const FileDialog& d) override { return pick(d); }
-
-private:
-    std::optional<std::string> pick(const FileDialog& d) const {
-        const char* name = d.defaultExt == "wav"    ? "demo.wav"
-                           : d.defaultExt == "cath" ? "demo.cath"
-                           : d.defaultExt == "spc"  ? "window.spc"
-                                                    : "windowReport.txt";
-        return (dir_ / name).string();
-    }
-
-    fs::path dir_;
-};
 
 fs::path recordingDir() {
     static const fs::path dir = [] {
@@ -74,24 +40,14 @@ void BM_windowRunGraphsOff(benchmark::State& st) {
     double runSeconds = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        AnalysisSettings settings;
-        RunState state;
-        RunFiles files;
-        settings.jumpMs = 10;
-        state.wavePath = dir / "demo.wav";
-        state.cathPath = dir / "demo.cath";
-        state.resultsPath = dir / "window.spc";
-        state.reportPath = dir / "windowReport.txt";
-        VisualizationWindow window(settings, state, files);
-        QuietHost host(window.view(), dir);
-        window.setHost(host);
-        static_cast<QCheckBox*>(window.control(Control::ViewerShowGraphsBox))->click();
+        fixtures::WindowRun run(dir, "demo");
+        static_cast<QCheckBox*>(run.window.control(Control::ViewerShowGraphsBox))->click();
         st.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        spectrAnalyser(settings, state, files, host, "");
+        spectrAnalyser(run.settings, run.state, run.files, run.host, "");
         runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        portions = state.savedCount;
-        waits = host.waits;
+        portions = run.state.savedCount;
+        waits = run.host.waits;
     }
     st.counters["portions"] = portions;
     st.counters["waits"] = waits;

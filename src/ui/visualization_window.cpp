@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 
 #include <charconv>
@@ -77,21 +78,21 @@ constexpr int navX = 927, navY = 825;
 // clang-format off
 const Place places[] = {
     // Above the panels, beside the strip's read-out.
-    {Control::ViewerForceT0PlotBox, 250, 80, 130, 17},
-    {Control::ViewerT0DashLengthBox, 250, 98, 190, 17},
-    {Control::ViewerT0LimitGroup, 445, 78, 130, 38},
-    {Control::ViewerCoordinatesLabel, 55, 80, 180, 14},
+    {Control::ViewerForceT0PlotBox, 250, 92, 130, 17},
+    {Control::ViewerT0DashLengthBox, 250, 112, 190, 17},
+    {Control::ViewerT0LimitGroup, 445, 92, 130, 38},
+    {Control::ViewerCoordinatesLabel, 55, 94, 180, 14},
     {Control::ViewerReadoutLabel, 65, 152, 500, 14},
     {Control::ViewerScaleNoteLabel, 540, 140, 36, 14},
     {Control::ViewerLowQuefrenciesLabel, 56, 951, 400, 14},
     // Curve rows: alignment box, toggle, output, analyses and standardize columns.
-    {Control::ViewerOneSidedBox, 582, 80, 240, 17},
-    {Control::ViewerAbsoluteAlignBox, 582, 98, 170, 17},
-    {Control::ViewerAveragingShowBox, 760, 98, 110, 17},
-    {Control::ViewerAlignHeadLabel, 582, 116, 240, 16},
-    {Control::ViewerLockOutputBox, 826, 62, 95, 17},
-    {Control::ViewerForceF0Box, 826, 80, 95, 30},
-    {Control::ViewerStreamCountEdit, 826, 112, 30, 18},
+    {Control::ViewerOneSidedBox, 582, 92, 236, 17},
+    {Control::ViewerAbsoluteAlignBox, 582, 109, 170, 17},
+    {Control::ViewerAveragingShowBox, navX + 260, navY + 124, 110, 17},
+    {Control::ViewerAlignHeadLabel, 582, 126, 300, 12},
+    {Control::ViewerLockOutputBox, 822, 92, 100, 17},
+    {Control::ViewerForceF0Box, 758, 109, 125, 17},
+    {Control::ViewerStreamCountEdit, 886, 109, 34, 17},
     {Control::ViewerOriginalSignalCurveBox, 600, 140, 220, 17},
     {Control::ViewerAlignWeightedBox, 582, 162, 14, 13},
     {Control::ViewerWeightedSignalCurveBox, 600, 160, 220, 17},
@@ -131,10 +132,10 @@ const Place places[] = {
     {Control::ViewerCepstrumRangeEdit, 600, 925, 50, 20},
     {Control::ViewerCepstrumRangeLabel, 600, 922, 200, 30},
     // The small panels' titles and boxes, the play button and the finish row.
-    {Control::ViewerFinishButton, 927, 80, 70, 24},
-    {Control::ViewerLockFinishBox, 1002, 84, 110, 17},
-    {Control::ViewerStartWindowButton, 927, 110, 90, 24},
-    {Control::ViewerPlayButton, 1022, 110, 70, 24},
+    {Control::ViewerFinishButton, 927, 92, 70, 22},
+    {Control::ViewerLockFinishBox, 1002, 95, 110, 17},
+    {Control::ViewerStartWindowButton, 927, 118, 90, 22},
+    {Control::ViewerPlayButton, 1022, 118, 40, 22},
     {Control::ViewerWindowGraphTitleLabel, 927, 203, 190, 14},
     {Control::ViewerScaleWindowsBox, 927, 326, 190, 17},
     {Control::ViewerSmallPanelTitleLabel, 927, 358, 190, 14},
@@ -143,8 +144,8 @@ const Place places[] = {
     {Control::ViewerWindowsGraphOffBox, 927, 499, 190, 17},
     {Control::ViewerSpectrumGraphOffBox, 927, 517, 190, 17},
     // Diagnostic and analyses parameters box.
-    {Control::ViewerLockDiagnosticBox, 1122, 62, 180, 17},
-    {Control::ViewerDiagnosticGroup, 1120, 80, 555, 460},
+    {Control::ViewerLockDiagnosticBox, 1122, 92, 180, 17},
+    {Control::ViewerDiagnosticGroup, 1120, 110, 555, 430},
     {Control::ViewerWindowShapeGroup, 8, 18, 175, 190, diag},
     {Control::ViewerF0WindowShapeGroup, 186, 18, 40, 190, diag},
     {Control::ViewerGaussDeviationEdit, 232, 22, 50, 20, diag},
@@ -663,10 +664,14 @@ void VisualizationWindow::placeControls() {
         pal.setColor(QPalette::WindowText, qcolour(cc.colour));
         control(cc.toggle)->setPalette(pal);
     }
+    auto* play = static_cast<QPushButton*>(control(Control::ViewerPlayButton));
+    play->setIcon(play->style()->standardIcon(QStyle::SP_MediaPlay));
+    QFont small = control(Control::ViewerAlignHeadLabel)->font();
+    small.setPixelSize(10);
+    control(Control::ViewerAlignHeadLabel)->setFont(small);
     for (Control c : {Control::ViewerStepwiseHintLabel, Control::ViewerSearchStatusLabel,
                       Control::ViewerLifterLabel, Control::ViewerAveragingFramesLabel,
-                      Control::ViewerJumpSamplesLabel, Control::ViewerWindowWidthLabel,
-                      Control::ViewerAlignHeadLabel})
+                      Control::ViewerJumpSamplesLabel, Control::ViewerWindowWidthLabel})
         static_cast<QLabel*>(control(c))->setWordWrap(true);
 }
 
@@ -732,6 +737,10 @@ void VisualizationWindow::showControl(Control c) {
 
 void VisualizationWindow::viewEvent(ViewEvent e) {
     switch (e) {
+    case ViewEvent::PrepareRun:
+        // The jump is known once the run has its sampling rate.
+        if (settings_.jumpPoints > 0) showJumpInSearchRange();
+        break;
     case ViewEvent::RecomputeCepstrumRange: {
         const auto& vis = view_->visualization();
         setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
@@ -759,6 +768,14 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
         break;
     }
     repaintSurface();
+}
+
+void VisualizationWindow::showJumpInSearchRange() {
+    setText(Control::ViewerBestPartRangeLabel,
+            "Best part search range [" +
+                std::to_string(fmt::roundHalfEven(settings_.jumpPoints * 1000.0 /
+                                                  settings_.samplingRate)) +
+                "ms]");
 }
 
 void VisualizationWindow::setChecked(Control c, bool on) {
@@ -1456,11 +1473,7 @@ void VisualizationWindow::wire() {
         settings_.jumpPoints = std::uint16_t(std::clamp<long long>(*v, 1, 65535));
         setText(Control::ViewerJumpSamplesEdit, std::to_string(settings_.jumpPoints));
         setText(Control::StartJumpSamplesEdit, std::to_string(settings_.jumpPoints));
-        setText(Control::ViewerBestPartRangeLabel,
-                "Best part search range [" +
-                    std::to_string(fmt::roundHalfEven(settings_.jumpPoints * 1000.0 /
-                                                 settings_.samplingRate)) +
-                    "ms]");
+        showJumpInSearchRange();
     });
     QObject::connect(edit(Control::ViewerGaussDeviationEdit), &QLineEdit::textChanged,
                      control(Control::ViewerGaussDeviationEdit), [this](const QString& t) {
@@ -2026,8 +2039,6 @@ void VisualizationWindow::renameCategory(int category) {
 // ---- play -----------------------------------------------------------------------------------
 
 void VisualizationWindow::togglePlay() {
-    auto& vis = view_->visualization();
-    (void)vis;
     if (!player_->active()) {
         if (state_.sampleCount == 0) {
             if (host_) host_->message("No wave signal is loaded: there is nothing to play.");
@@ -2042,6 +2053,9 @@ void VisualizationWindow::togglePlay() {
     } else {
         player_->stop();
     }
+    auto* play = static_cast<QPushButton*>(control(Control::ViewerPlayButton));
+    play->setIcon(play->style()->standardIcon(player_->active() ? QStyle::SP_MediaStop
+                                                                : QStyle::SP_MediaPlay));
 }
 
 bool VisualizationWindow::playing() const {

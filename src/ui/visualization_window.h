@@ -131,6 +131,7 @@ private:
     void signalRangeRule();
     void drawUnderlines();
     void drawGuideLine();
+    void showJumpInSearchRange();
 
     void onCurveToggle(Control c);
     void onStepwise(bool on);
