@@ -144,11 +144,11 @@ TEST(QtHostWait, AStepwiseRunWaitsForTheNextCommand) {
     s.stepwise = true;
     s.jumpPoints = 160;
     state.position = 320;
-    state.command = command::idle;
-    QTimer::singleShot(20, [&] { state.command = command::next; });
+    state.command = Command::Idle;
+    QTimer::singleShot(20, [&] { state.command = Command::Next; });
     processCommands(s, state, files, host);
     EXPECT_EQ(state.position, 480);
-    EXPECT_EQ(state.command, command::idle);
+    EXPECT_EQ(state.command, Command::Idle);
 }
 
 } // namespace
