@@ -942,12 +942,12 @@ void VisualizationWindow::initialState() {
     setEnabled(Control::ViewerT0LimitGroup, settings_.stepwise);
     for (Control c : {Control::ViewerBreakButton, Control::ViewerFinishButton})
         setEnabled(c, true);
-    state_.command = command::idle;
+    state_.command = Command::Idle;
 }
 
 // ---- handler helpers --------------------------------------------------------------------------
 
-void VisualizationWindow::post(std::uint16_t code, std::optional<bool> redrawFrames) {
+void VisualizationWindow::post(Command code, std::optional<bool> redrawFrames) {
     if (redrawFrames) view_->visualization().redrawFrames = *redrawFrames;
     state_.command = code;
 }
@@ -1145,13 +1145,13 @@ void VisualizationWindow::wire() {
                              if (c == Control::ViewerWindowShapeGroup) onWindowShape(id);
                              if (c == Control::ViewerT0LimitGroup) {
                                  view_->visualization().t0Limit = T0Limit(id);
-                                 post(command::shownPointsChanged, true);
+                                 post(Command::ShownPointsChanged, true);
                              }
                              if (c == Control::ViewerFilterGroup) {
                                  settings_.filterChoice = std::uint8_t(id);
                                  setVisible(Control::ViewerSmallPanelTitleLabel, true);
                                  setText(Control::ViewerSmallPanelTitleLabel, "Filter shape");
-                                 post(command::parameterChanged);
+                                 post(Command::ParameterChanged);
                              }
                              if (c == Control::ViewerBundleGroup) {
                                  settings_.ccrBundle = std::uint8_t(id);
@@ -1200,14 +1200,14 @@ void VisualizationWindow::wire() {
                       Control::ViewerAbsoluteAlignBox})
         onToggle(c, [this](bool) {
             copyCurveToggles();
-            post(command::recompute, false);
+            post(Command::Recompute, false);
         });
     onToggle(Control::ViewerBigScaleBox, [this](bool on) {
         auto& vis = view_->visualization();
         const int r = on ? vis.cepstrumRangeBase * 8 : vis.cepstrumRangeBase;
         vis.cepstrumRange = std::uint16_t(std::min(r, 65535));
         vis.keepCepstrumRange = true;
-        post(command::recompute, false);
+        post(Command::Recompute, false);
     });
     onToggle(Control::ViewerWideCepstraBox, [this](bool on) {
         settings_.wideCepstra = on;
@@ -1215,14 +1215,14 @@ void VisualizationWindow::wire() {
         vis.cepstrumPlotPoints =
             std::uint16_t(on ? settings_.lifterThreshold : settings_.shownPoints);
         vis.cepstrumXScale = double(view_->panels().cepstrum.width) / vis.cepstrumPlotPoints;
-        post(command::recompute);
+        post(Command::Recompute);
     });
     onToggle(Control::ViewerOneSidedBox, [this](bool on) {
         copyCurveToggles();
         settings_.showHalfPoints = on;
         if (links.halfPointsChanged) links.halfPointsChanged(on);
         setChecked(Control::ViewerStepwiseBox, true);
-        post(command::shownPointsChanged);
+        post(Command::ShownPointsChanged);
     });
     for (Control c : {Control::ViewerFilterDbBox, Control::ViewerStretchXBox})
         onToggle(c, [this](bool) {
@@ -1253,12 +1253,12 @@ void VisualizationWindow::wire() {
         setText(Control::ViewerT0DashLengthBox,
                 "T0 Dash Length change, now=" + std::to_string(state_.t0DashLength) + " pts");
         setChecked(Control::ViewerStepwiseBox, true);
-        post(command::recompute, true);
+        post(Command::Recompute, true);
     });
     onToggle(Control::ViewerAveragingShowBox, [this](bool on) {
         copyCurveToggles();
         if (on) setChecked(Control::ViewerShowT0AveragingBox, true);
-        post(command::recompute, false);
+        post(Command::Recompute, false);
     });
     onToggle(Control::ViewerShowT0AveragingBox, [this](bool on) {
         if (state_.averagingRunActive) setChecked(Control::ViewerShowGraphsBox, on);
@@ -1267,11 +1267,11 @@ void VisualizationWindow::wire() {
         copyCurveToggles();
         setChecked(Control::ViewerWindowsGraphOffBox, false);
         state_.weightsDirty = true;
-        post(command::parameterChanged);
+        post(Command::ParameterChanged);
     });
     onToggle(Control::ViewerZeroFirstBinBox, [this](bool) {
         copyCurveToggles();
-        post(command::rewindRunOn);
+        post(Command::RewindRunOn);
     });
     onToggle(Control::ViewerFindT0Box, [this](bool) { copyCurveToggles(); });
     onToggle(Control::ViewerNeperBox, [this](bool on) { onNeper(on); });
@@ -1287,12 +1287,12 @@ void VisualizationWindow::wire() {
             setText(edits[k], on ? std::to_string(values[k]) : idle[k]);
             setEnabled(edits[k], on);
         }
-        post(command::parameterChanged);
+        post(Command::ParameterChanged);
     });
     onToggle(Control::ViewerForceF0Box, [this](bool on) {
         settings_.forceF0 = on;
         evaluateNeeds();
-        post(command::askRestart);
+        post(Command::AskRestart);
     });
 
     // Navigation.
@@ -1304,21 +1304,21 @@ void VisualizationWindow::wire() {
         setEnabled(Control::StartRectangleFillingEdit, false);
         setEnabled(Control::StartGaussSmearEdit, false);
         state_.markerBackOffset = 0;
-        post(command::next);
+        post(Command::Next);
     });
-    onClick(Control::ViewerBackButton, [this] { post(command::back); });
-    onClick(Control::ViewerSaveRecordButton, [this] { post(command::saveRecord); });
-    onClick(Control::ViewerSaveHistoryButton, [this] { post(command::saveHistory); });
-    onClick(Control::ViewerGoToButton, [this] { post(command::goTo); });
+    onClick(Control::ViewerBackButton, [this] { post(Command::Back); });
+    onClick(Control::ViewerSaveRecordButton, [this] { post(Command::SaveRecord); });
+    onClick(Control::ViewerSaveHistoryButton, [this] { post(Command::SaveHistory); });
+    onClick(Control::ViewerGoToButton, [this] { post(Command::GoTo); });
     onClick(Control::ViewerRepeatButton, [this] {
         setChecked(Control::ViewerShowGraphsBox, true);
         drawUnderlines();
-        post(command::repeat);
+        post(Command::Repeat);
     });
     onClick(Control::ViewerRepaintButton, [this] {
         drawUnderlines();
         drawGuideLine();
-        post(command::recompute, true);
+        post(Command::Recompute, true);
         setChecked(Control::ViewerStepwiseBox, true);
     });
     onClick(Control::ViewerBreakButton, [this] {
@@ -1328,13 +1328,13 @@ void VisualizationWindow::wire() {
                 "Click \"" + std::string(controlInfo(Control::StartRunButton).caption) +
                     "\" to load wave signal");
         saveInit();
-        post(command::breakPass);
+        post(Command::BreakPass);
     });
     onClick(Control::ViewerScratchButton, [this] {
         setChecked(Control::ViewerShowGraphsBox, true);
         setChecked(Control::ViewerStepwiseBox, true);
         if (host_ && host_->ask("Restart from scratch?", Buttons::YesNo, true) == Answer::Yes)
-            post(command::restart);
+            post(Command::Restart);
         setChecked(Control::ViewerScratchLockBox, true);
     });
     onClick(Control::ViewerFinishButton, [this] {
@@ -1350,7 +1350,7 @@ void VisualizationWindow::wire() {
         setText(Control::StartLifterEdit, text(Control::ViewerLifterEdit));
         setVisible(Control::StartShowViewerButton, true);
         if (links.showStartWindow) links.showStartWindow();
-        state_.command = command::idle;
+        state_.command = Command::Idle;
     });
     onClick(Control::ViewerPlayButton, [this] { togglePlay(); });
     onClick(Control::ViewerSearchButton, [this] { onSearchButton(); });
@@ -1420,7 +1420,7 @@ void VisualizationWindow::wire() {
                              host_->message(what + " is not an integer!");
                          }
                          settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
-                         post(command::framesChanged);
+                         post(Command::FramesChanged);
                      });
 
     // Diagnostic box.
@@ -1434,19 +1434,19 @@ void VisualizationWindow::wire() {
                            "\" is not an integer!");
             control(Control::ViewerAveragingFramesEdit)->setFocus();
         }
-        post(command::framesChanged);
+        post(Command::FramesChanged);
     });
     onExit(Control::ViewerRectangleFillingEdit, [this] { onRectangleFillingExit(); });
     QObject::connect(edit(Control::ViewerLifterEdit), &QLineEdit::textChanged,
                      control(Control::ViewerLifterEdit), [this](const QString& t) {
                          settings_.typed.lifterThreshold = toLatin1(t);
                          setLifterThreshold(settings_, settings_.typed.lifterThreshold);
-                         post(command::parameterChanged);
+                         post(Command::ParameterChanged);
                      });
     onExit(Control::ViewerLifterEdit, [this] {
         const std::string back = setLifterThreshold(settings_, text(Control::ViewerLifterEdit));
         setText(Control::ViewerLifterEdit, back);
-        post(command::recompute, false);
+        post(Command::Recompute, false);
     });
     onExit(Control::ViewerWindowWidthEdit, [this] {
         settings_.typed.windowWidth = text(Control::ViewerWindowWidthEdit);
@@ -1458,7 +1458,7 @@ void VisualizationWindow::wire() {
                 // A refused width is dropped without a message; the edit keeps the text.
             }
         }
-        post(command::recompute, true);
+        post(Command::Recompute, true);
     });
     onExit(Control::ViewerJumpSamplesEdit, [this] {
         const std::string t = text(Control::ViewerJumpSamplesEdit);
@@ -1479,7 +1479,7 @@ void VisualizationWindow::wire() {
                      control(Control::ViewerGaussDeviationEdit), [this](const QString& t) {
                          settings_.typed.gaussDeviation = toLatin1(t);
                          state_.weightsDirty = true;
-                         post(command::parameterChanged);
+                         post(Command::ParameterChanged);
                      });
     onExit(Control::ViewerGaussRatioEdit, [this] {
         const auto v = integerOf(text(Control::ViewerGaussRatioEdit));
@@ -1498,7 +1498,7 @@ void VisualizationWindow::wire() {
             setText(Control::ViewerGaussDeviationLabel,
                     "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor));
         }
-        post(command::parameterChanged);
+        post(Command::ParameterChanged);
     });
     onExit(Control::ViewerCepstrumRangeEdit, [this] { onCepstrumRangeExit(); });
     QObject::connect(edit(Control::ViewerCepstrumRangeEdit), &QLineEdit::returnPressed,
@@ -1543,7 +1543,7 @@ void VisualizationWindow::onCurveToggle(Control c) {
         {Control::ViewerVPCCurveBox, Control::ViewerAlignVPCBox},
         {Control::ViewerCPCCurveBox, Control::ViewerAlignCPCBox}};
     if (c == Control::ViewerAlignWeightedBox) {
-        post(command::rewindRunOn);
+        post(Command::RewindRunOn);
         return;
     }
     for (const auto& [toggle, align] : familyB) {
@@ -1551,16 +1551,16 @@ void VisualizationWindow::onCurveToggle(Control c) {
         if (isChecked(toggle) || isChecked(align)) {
             enableOutputs(!isChecked(Control::ViewerLockOutputBox));
             setChecked(Control::ViewerStepwiseBox, true);
-            post(command::rewindRunOn);
+            post(Command::RewindRunOn);
         } else {
-            post(command::recompute);
+            post(Command::Recompute);
         }
         return;
     }
     enableOutputs(!isChecked(Control::ViewerLockOutputBox));
     if (c == Control::ViewerOriginalSignalCurveBox || c == Control::ViewerWeightedSignalCurveBox)
         signalRangeRule();
-    post(command::recompute);
+    post(Command::Recompute);
 }
 
 void VisualizationWindow::onStandardize(Control c) {
@@ -1586,7 +1586,7 @@ void VisualizationWindow::onStepwise(bool on) {
         setChecked(Control::ViewerLockSearchBox, true);
         setChecked(Control::ViewerScratchLockBox, true);
         if (state_.outputsChanged) {
-            post(command::askRestart);
+            post(Command::AskRestart);
             state_.outputsChanged = false;
         }
     }
@@ -1609,7 +1609,7 @@ void VisualizationWindow::onStepwise(bool on) {
     setEnabled(Control::ViewerAveragingShowBox, on);
     setEnabled(Control::ViewerScratchButton, false);
     setChecked(Control::ViewerScratchLockBox, true);
-    if (state_.command != command::askRestart) state_.command = command::analyse;
+    if (state_.command != Command::AskRestart) state_.command = Command::Analyse;
     state_.markerBackOffset = 0;
     setEnabled(Control::ViewerT0LimitGroup, on);
 }
@@ -1628,7 +1628,7 @@ void VisualizationWindow::onLockOutput(bool locked) {
     enableOutputs(unlocked);
     if (standardizationChanged_) {
         standardizationChanged_ = false;
-        post(command::askRestart);
+        post(Command::AskRestart);
     }
     if (host_) host_->processEvents();
     const std::string cap = caption(Control::ViewerLockOutputBox);
@@ -1661,7 +1661,7 @@ void VisualizationWindow::onLockDiagnostic(bool locked) {
                             "it is a must if you have changed the sweeping windows width or "
                             "averaging parameter, etc.",
                             Buttons::YesNo, true) == Answer::Yes)
-            post(command::askRestart);
+            post(Command::AskRestart);
     }
     setVisible(Control::ViewerShowT0AveragingBox, !locked);
     if (locked) {
@@ -1773,7 +1773,7 @@ void VisualizationWindow::onAveragingFramesChange() {
         for (std::size_t k = 0; k <= settings_.streamSlotCount && k < settings_.averagingFramesPerStream.size(); ++k)
             most = std::max(most, settings_.averagingFramesPerStream[k]);
     settings_.averagingFramesMax = std::uint16_t(most);
-    post(command::parameterChanged);
+    post(Command::ParameterChanged);
 }
 
 void VisualizationWindow::onRectangleFillingExit() {
@@ -1790,7 +1790,7 @@ void VisualizationWindow::onRectangleFillingExit() {
     setText(Control::ViewerRectangleFillingEdit, std::to_string(f));
     setText(Control::StartRectangleFillingEdit, std::to_string(f));
     settings_.typed.rectangleFilling = std::to_string(f);
-    post(command::parameterChanged);
+    post(Command::ParameterChanged);
 }
 
 void VisualizationWindow::onWindowShape(int index) {
@@ -1813,7 +1813,7 @@ void VisualizationWindow::onWindowShape(int index) {
     }
     setEnabled(Control::ViewerGaussRatioEdit, gauss);
     state_.weightsDirty = true;
-    post(command::parameterChanged);
+    post(Command::ParameterChanged);
 }
 
 void VisualizationWindow::onNeper(bool on) {
@@ -1827,7 +1827,7 @@ void VisualizationWindow::onNeper(bool on) {
         vis.cepstrumRange = vis.cepstrumRangeBase;
     }
     vis.keepCepstrumRange = true;
-    post(command::scaleChanged);
+    post(Command::ScaleChanged);
 }
 
 void VisualizationWindow::onZoom(Control c) {
@@ -1852,7 +1852,7 @@ void VisualizationWindow::onZoom(Control c) {
         }
         setChecked(Control::ViewerStepwiseBox, true);
         view_->visualization().redrawFrames = false;
-        post(command::recompute, false);
+        post(Command::Recompute, false);
         return;
     }
     std::uint16_t& r = vis.cepstrumRange;
@@ -1871,7 +1871,7 @@ void VisualizationWindow::onZoom(Control c) {
     setText(Control::ViewerCepstrumRangeEdit, std::to_string(r));
     setChecked(Control::ViewerStepwiseBox, true);
     vis.keepCepstrumRange = true;
-    post(command::recompute);
+    post(Command::Recompute);
 }
 
 void VisualizationWindow::onCepstrumRangeLabel() {
@@ -1906,7 +1906,7 @@ void VisualizationWindow::onCepstrumRangeExit() {
     }
     vis.cepstrumRange = std::uint16_t(std::clamp(std::trunc(value), 0.0, 65535.0));
     setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
-    post(command::recompute, false);
+    post(Command::Recompute, false);
     vis.keepCepstrumRange = true;
 }
 

@@ -116,7 +116,7 @@ private:
     void initialState();
 
     // Handler helpers.
-    void post(std::uint16_t code, std::optional<bool> redrawFrames = std::nullopt);
+    void post(Command code, std::optional<bool> redrawFrames = std::nullopt);
     void setChecked(Control c, bool on);
     void setText(Control c, const std::string& text);
     void setEnabled(Control c, bool on);

@@ -171,11 +171,11 @@ TEST(VisualizationWindow, StartsWithTheLayoutsCaptionsDefaultsAndLocks) {
 
 TEST(VisualizationWindow, SettingAControlToItsOwnStateRunsNothing) {
     WindowRig rig;
-    rig.state.command = command::idle;
+    rig.state.command = Command::Idle;
     rig.window.view().setChecked(Control::ViewerClipSpectraBox, true);
-    EXPECT_EQ(rig.state.command, command::idle);
+    EXPECT_EQ(rig.state.command, Command::Idle);
     rig.window.view().setChecked(Control::ViewerClipSpectraBox, false);
-    EXPECT_EQ(rig.state.command, command::recompute);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
     EXPECT_FALSE(rig.vis().clipSpectra);
 }
 
@@ -220,7 +220,7 @@ TEST_P(Zoom, HalvesAndDoublesWithinTheLimits) {
         rig.vis().cepstrumRange = std::uint16_t(c.from);
     rig.click(c.button);
     EXPECT_EQ(spectrum ? rig.settings.spectrumRange : rig.vis().cepstrumRange, c.to);
-    EXPECT_EQ(rig.state.command, command::recompute);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
     if (!spectrum) {
         EXPECT_TRUE(rig.vis().keepCepstrumRange);
         EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeEdit), std::to_string(c.to));
@@ -269,7 +269,7 @@ TEST(VisualizationWindow, ARepaintKeepsATypedCepstrumRangeOnce) {
     EXPECT_EQ(rig.vis().cepstrumRange, 777);
     EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeEdit), "777");
     rig.click(Control::ViewerRepaintButton);
-    EXPECT_EQ(rig.state.command, command::recompute);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
     rig.window.view().event(ViewEvent::RecomputeCepstrumRange); // the repaint's evaluation
     EXPECT_EQ(rig.vis().cepstrumRange, 777);
     rig.window.view().event(ViewEvent::RecomputeCepstrumRange); // the next one
@@ -286,7 +286,7 @@ TEST(VisualizationWindow, WideCepstraSpanTheLifterThreshold) {
     EXPECT_DOUBLE_EQ(rig.vis().cepstrumXScale, 523.0 / 15);
     rig.click(Control::ViewerWideCepstraBox);
     EXPECT_EQ(rig.vis().cepstrumPlotPoints, rig.settings.shownPoints);
-    EXPECT_EQ(rig.state.command, command::recompute);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
 }
 
 TEST(VisualizationWindow, WeightedStandardizedBesideAShownOriginalKeepsTheRawRange) {
@@ -309,13 +309,13 @@ TEST(VisualizationWindow, TheRestartQuestionIsAskedOnceAfterAnOutputChange) {
     rig.click(Control::ViewerOutputSPSBox);
     EXPECT_TRUE(rig.settings.streamChosen[3]);
     rig.click(Control::ViewerStepwiseBox); // to continuous
-    EXPECT_EQ(rig.state.command, command::askRestart);
+    EXPECT_EQ(rig.state.command, Command::AskRestart);
     EXPECT_TRUE(rig.checked(Control::ViewerLockOutputBox));
     EXPECT_EQ(rig.button(Control::ViewerStepwiseBox)->text(), "Continuos/stepwise performance");
-    rig.state.command = command::idle;
+    rig.state.command = Command::Idle;
     rig.click(Control::ViewerStepwiseBox);
     rig.click(Control::ViewerStepwiseBox);
-    EXPECT_NE(rig.state.command, command::askRestart);
+    EXPECT_NE(rig.state.command, Command::AskRestart);
 }
 
 TEST(VisualizationWindow, AContinuousRefillAfterBackLeavesTheOutputsUnlocked) {
@@ -337,37 +337,37 @@ TEST(VisualizationWindow, LocksEnableTheirButtons) {
     rig.host.expect("Restart from scratch?", QMessageBox::No);
     rig.click(Control::ViewerScratchButton);
     EXPECT_FALSE(scratch->isEnabled()); // locked again
-    EXPECT_NE(rig.state.command, command::restart);
+    EXPECT_NE(rig.state.command, Command::Restart);
     rig.click(Control::ViewerScratchLockBox);
     rig.host.expect("Restart from scratch?", QMessageBox::Yes);
     rig.click(Control::ViewerScratchButton);
-    EXPECT_EQ(rig.state.command, command::restart);
+    EXPECT_EQ(rig.state.command, Command::Restart);
 
     rig.click(Control::ViewerLockBreakBox);
     EXPECT_FALSE(rig.window.control(Control::ViewerBreakButton)->isEnabled());
     rig.click(Control::ViewerLockBreakBox);
     rig.click(Control::ViewerBreakButton);
-    EXPECT_EQ(rig.state.command, command::breakPass);
+    EXPECT_EQ(rig.state.command, Command::BreakPass);
 }
 
 TEST(VisualizationWindow, NavigationButtonsPostTheirCommands) {
-    const std::pair<Control, std::uint16_t> cases[] = {
-        {Control::ViewerNextButton, command::next},
-        {Control::ViewerSaveRecordButton, command::saveRecord},
-        {Control::ViewerSaveHistoryButton, command::saveHistory},
-        {Control::ViewerGoToButton, command::goTo},
-        {Control::ViewerRepeatButton, command::repeat},
-        {Control::ViewerRepaintButton, command::recompute},
+    const std::pair<Control, Command> cases[] = {
+        {Control::ViewerNextButton, Command::Next},
+        {Control::ViewerSaveRecordButton, Command::SaveRecord},
+        {Control::ViewerSaveHistoryButton, Command::SaveHistory},
+        {Control::ViewerGoToButton, Command::GoTo},
+        {Control::ViewerRepeatButton, Command::Repeat},
+        {Control::ViewerRepaintButton, Command::Recompute},
     };
     WindowRig rig;
     for (const auto& [c, code] : cases) {
-        rig.state.command = command::idle;
+        rig.state.command = Command::Idle;
         rig.click(c);
         EXPECT_EQ(rig.state.command, code) << controlInfo(c).name;
     }
     rig.window.control(Control::ViewerBackButton)->setEnabled(true);
     rig.click(Control::ViewerBackButton);
-    EXPECT_EQ(rig.state.command, command::back);
+    EXPECT_EQ(rig.state.command, Command::Back);
 }
 
 struct RangeCase {
@@ -431,7 +431,7 @@ TEST_P(AveragingEdit, KeepsTheCountWithinOneTo255) {
     rig.edit(Control::ViewerAveragingFramesEdit)->setText(c.typed);
     EXPECT_EQ(rig.settings.averagingFrames, c.frames);
     EXPECT_EQ(rig.text(Control::ViewerAveragingFramesEdit), c.shown);
-    EXPECT_EQ(rig.state.command, command::parameterChanged);
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
     EXPECT_EQ(rig.settings.averagingFramesMax, c.frames);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -473,7 +473,7 @@ TEST_P(RectangleFilling, TakesTheEntryModuloHalfTheWidthAtLeastOne) {
     EXPECT_EQ(rig.text(Control::ViewerRectangleFillingEdit), std::to_string(c.filling));
     EXPECT_EQ(rig.text(Control::StartRectangleFillingEdit), std::to_string(c.filling));
     EXPECT_TRUE(rig.state.weightsDirty);
-    EXPECT_EQ(rig.state.command, command::parameterChanged);
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
 }
 INSTANTIATE_TEST_SUITE_P(Entries, RectangleFilling,
                          ::testing::Values(FillingCase{"300", 44}, FillingCase{"128", 1},
@@ -498,7 +498,7 @@ TEST(VisualizationWindow, TheGaussShapeShowsItsControls) {
     radio(2)->click();
     for (Control c : gaussControls) EXPECT_FALSE(rig.window.view().visible(c));
     EXPECT_FALSE(rig.window.view().enabled(Control::ViewerGaussRatioEdit));
-    EXPECT_EQ(rig.state.command, command::parameterChanged);
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
 }
 
 TEST(VisualizationWindow, NepersSwitchBothRanges) {
@@ -509,7 +509,7 @@ TEST(VisualizationWindow, NepersSwitchBothRanges) {
     EXPECT_TRUE(rig.settings.neperScale);
     EXPECT_EQ(rig.settings.spectrumRange, 10);
     EXPECT_EQ(rig.vis().cepstrumRange, 250);
-    EXPECT_EQ(rig.state.command, command::scaleChanged);
+    EXPECT_EQ(rig.state.command, Command::ScaleChanged);
     rig.click(Control::ViewerNeperBox);
     EXPECT_EQ(rig.settings.spectrumRange, 80);
     EXPECT_EQ(rig.vis().cepstrumRange, 2000);
