@@ -422,6 +422,16 @@ QString shown(std::string_view text) {
     return s;
 }
 
+const Control harmonicsEdits[3] = {Control::ViewerHarmonicsSpacingEdit,
+                                   Control::ViewerHarmonicsShiftEdit,
+                                   Control::ViewerHarmonicsCountEdit};
+
+void paintBase(QWidget* w, QColor colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, colour);
+    w->setPalette(pal);
+}
+
 const char* const cepstrumRangeCaption = "Cepstrum range\r\n(click to show|hide)";
 
 } // namespace
@@ -1505,6 +1515,18 @@ void VisualizationWindow::wire() {
                      control(Control::ViewerCepstrumRangeEdit), [this] { onCepstrumRangeExit(); });
 
     // Labels and panels that answer a click.
+    for (Control c : {Control::ViewerGaussIncLabel, Control::ViewerGaussDecLabel,
+                      Control::ViewerHarmonicsIncLabel, Control::ViewerHarmonicsDecLabel,
+                      Control::ViewerHarmonicsSpacingEdit, Control::ViewerHarmonicsShiftEdit,
+                      Control::ViewerHarmonicsCountEdit})
+        control(c)->installEventFilter(this);
+    for (Control c : harmonicsEdits) {
+        onExit(c, [this, c] { onHarmonicsExit(c); });
+    }
+    onExit(Control::ViewerGaussDeviationEdit, [this] {
+        state_.weightsDirty = true;
+        post(Command::ParameterChanged);
+    });
     for (Control c : {Control::ViewerCepstrumRangeLabel, Control::ViewerCategory1NameLabel,
                       Control::ViewerCategory2NameLabel, Control::ViewerCategory3NameLabel,
                       Control::ViewerCategory4NameLabel})
@@ -1515,7 +1537,20 @@ void VisualizationWindow::wire() {
 }
 
 bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        for (Control c : harmonicsEdits)
+            if (watched == control(c)) selectHarmonicsEdit(c);
     if (event->type() != QEvent::MouseButtonRelease) return QScrollArea::eventFilter(watched, event);
+    if (watched == control(Control::ViewerGaussIncLabel) ||
+        watched == control(Control::ViewerGaussDecLabel)) {
+        onGaussStep(watched == control(Control::ViewerGaussIncLabel));
+        return true;
+    }
+    if (watched == control(Control::ViewerHarmonicsIncLabel) ||
+        watched == control(Control::ViewerHarmonicsDecLabel)) {
+        onHarmonicsStep(watched == control(Control::ViewerHarmonicsIncLabel));
+        return true;
+    }
     if (watched == control(Control::ViewerCepstrumRangeLabel)) {
         onCepstrumRangeLabel();
         return true;
@@ -1908,6 +1943,75 @@ void VisualizationWindow::onCepstrumRangeExit() {
     setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
     post(Command::Recompute, false);
     vis.keepCepstrumRange = true;
+}
+
+void VisualizationWindow::onGaussStep(bool up) {
+    const auto v = integerOf(text(Control::ViewerGaussDeviationEdit));
+    if (!v || *v < 0) {
+        // A numerator that is no count starts again from 0.
+        setText(Control::ViewerGaussDeviationEdit, "0");
+    } else {
+        const long long next = up ? std::min<long long>(*v + 1, 65535) : (*v > 0 ? *v - 1 : 0);
+        setText(Control::ViewerGaussDeviationEdit, std::to_string(next));
+    }
+    state_.weightsDirty = true;
+    post(Command::ParameterChanged);
+}
+
+int VisualizationWindow::harmonicsIndex(Control c) const {
+    for (int k = 0; k < 3; ++k)
+        if (harmonicsEdits[k] == c) return k;
+    return 0;
+}
+
+void VisualizationWindow::storeHarmonic(Control c, long long value) {
+    const auto v = std::uint16_t(value);
+    switch (harmonicsIndex(c)) {
+    case 0:
+        settings_.harmonicsSpacing = v;
+        break;
+    case 1:
+        settings_.harmonicsShift = v;
+        break;
+    default:
+        settings_.harmonicsCount = v;
+        break;
+    }
+    setText(c, std::to_string(value));
+}
+
+void VisualizationWindow::selectHarmonicsEdit(Control selected) {
+    selectedHarmonic_ = selected;
+    for (Control c : harmonicsEdits)
+        paintBase(control(c), c == selected ? QColor(Qt::red) : QColor(Qt::green));
+}
+
+void VisualizationWindow::onHarmonicsExit(Control c) {
+    const std::string t = text(c);
+    auto v = integerOf(t);
+    if (!v || *v < 0 || *v > 65535) {
+        if (host_) host_->message("The \"" + t + "\" is not an integer number, correct it!");
+        v = 65535;
+        control(c)->setFocus();
+    }
+    // The generator needs at least one harmonic.
+    if (c == Control::ViewerHarmonicsCountEdit && *v < 1) v = 1;
+    storeHarmonic(c, *v);
+    post(Command::ParameterChanged);
+}
+
+void VisualizationWindow::onHarmonicsStep(bool up) {
+    const Control c = selectedHarmonic_;
+    const long long v = integerOf(text(c)).value_or(0);
+    long long next = v;
+    if (up)
+        next = v < 65535 ? v + 1 : v;
+    else if (c == Control::ViewerHarmonicsCountEdit)
+        next = v <= 1 ? 1 : v - 1;
+    else
+        next = v > 0 ? v - 1 : 0; // a spacing or shift of 0 stays 0
+    storeHarmonic(c, next);
+    post(Command::ParameterChanged);
 }
 
 // ---- pointer read-outs ----------------------------------------------------------------------

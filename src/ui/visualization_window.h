@@ -149,6 +149,12 @@ private:
     void onCepstrumRangeLabel();
     void onZoom(Control c);
     void onStandardize(Control c);
+    void onGaussStep(bool up);
+    void onHarmonicsExit(Control c);
+    void onHarmonicsStep(bool up);
+    void selectHarmonicsEdit(Control c);
+    int harmonicsIndex(Control c) const;
+    void storeHarmonic(Control c, long long value);
 
     AnalysisSettings& settings_;
     RunState& state_;
@@ -164,6 +170,7 @@ private:
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
     bool standardizationChanged_ = false;
+    Control selectedHarmonic_ = Control::ViewerHarmonicsSpacingEdit;
 };
 
 } // namespace spectral

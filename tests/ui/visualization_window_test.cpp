@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -513,6 +514,41 @@ TEST(VisualizationWindow, NepersSwitchBothRanges) {
     rig.click(Control::ViewerNeperBox);
     EXPECT_EQ(rig.settings.spectrumRange, 80);
     EXPECT_EQ(rig.vis().cepstrumRange, 2000);
+}
+
+TEST(VisualizationWindow, GaussStepsStopAtZero) {
+    WindowRig rig;
+    unlockDiagnosticBox(rig);
+    rig.edit(Control::ViewerGaussDeviationEdit)->setText("0");
+    rig.clickLabel(Control::ViewerGaussDecLabel);
+    EXPECT_EQ(rig.text(Control::ViewerGaussDeviationEdit), "0");
+    rig.clickLabel(Control::ViewerGaussIncLabel);
+    EXPECT_EQ(rig.text(Control::ViewerGaussDeviationEdit), "1");
+    EXPECT_TRUE(rig.state.weightsDirty);
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
+}
+
+TEST(VisualizationWindow, HarmonicsEditsCorrectTheirEntries) {
+    WindowRig rig;
+    unlockDiagnosticBox(rig);
+    rig.click(Control::ViewerSinusHarmonicsBox);
+    EXPECT_EQ(rig.text(Control::ViewerHarmonicsSpacingEdit), "300");
+    rig.host.expect("The \"abc\" is not an integer number, correct it!");
+    rig.type(Control::ViewerHarmonicsSpacingEdit, "abc");
+    EXPECT_EQ(rig.text(Control::ViewerHarmonicsSpacingEdit), "65535");
+    EXPECT_EQ(rig.settings.harmonicsSpacing, 65535);
+
+    QApplication::sendEvent(rig.window.control(Control::ViewerHarmonicsCountEdit),
+                            std::make_unique<QFocusEvent>(QEvent::FocusIn).get());
+    for (const auto& [typed, after] : {std::pair{"1", "1"}, std::pair{"0", "1"},
+                                       std::pair{"5", "4"}}) {
+        rig.edit(Control::ViewerHarmonicsCountEdit)->setText(typed);
+        rig.clickLabel(Control::ViewerHarmonicsDecLabel);
+        EXPECT_EQ(rig.text(Control::ViewerHarmonicsCountEdit), after) << typed;
+    }
+    EXPECT_EQ(rig.settings.harmonicsCount, 4);
+    rig.clickLabel(Control::ViewerHarmonicsIncLabel);
+    EXPECT_EQ(rig.settings.harmonicsCount, 5);
 }
 
 // ---- pointer read-outs ----
