@@ -725,6 +725,14 @@ TEST(VisualizationRun, AContinuousRunWithGraphsWritesTheRecordsOfTheBatch) {
     ASSERT_TRUE(rig.settings.showGraphs);
     spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
     EXPECT_EQ(rig.host.waits, 0);
+    // The second person, met at the centre of portion 41, fills the person read-outs.
+    EXPECT_EQ(rig.text(Control::ViewerPersonCodeCountLabel), "2");
+    EXPECT_EQ(rig.text(Control::ViewerPersonCountLabel), "2");
+    EXPECT_EQ(rig.text(Control::ViewerNewPersonPortionLabel), "41");
+    EXPECT_EQ(rig.text(Control::ViewerNewPersonGenderLabel), "W");
+    EXPECT_EQ(rig.text(Control::ViewerNewPersonAgeLabel), "42");
+    EXPECT_NE(rig.text(Control::ViewerPersonPanel).find("6400\t41\t2\tL\r\n"), std::string::npos)
+        << rig.text(Control::ViewerPersonPanel);
 
     BatchOptions options;
     options.averaging = rig.settings.averagingFrames;
