@@ -830,6 +830,13 @@ void VisualizationWindow::initialState() {
     for (const Hint& h : hints) control(h.control)->setToolTip(shown(h.text));
     control(Control::ViewerPCCurveBox)
         ->setToolTip("Remember! Cepstrum components represent harmonics of a spectrum component.");
+    control(Control::ViewerVPSCurveBox)
+        ->setToolTip(shown("For averaging constant, i.e. \"" +
+                           caption(Control::ViewerAveragingFramesLabel) + "\", declared in the \"" +
+                           caption(Control::ViewerDiagnosticGroup) + "\""));
+    // Added once, not at every activation.
+    control(Control::ViewerLockOutputBox)
+        ->setToolTip(shown(" Enables/Disables the \"" + caption(Control::ViewerForceF0Box)));
 
     const CurveToggles t = windowCurveDefaults();
     settings_.curves = t;
