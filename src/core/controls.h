@@ -208,6 +208,103 @@ enum class ControlKind : std::uint8_t {
     X(ViewerAgePanel, Viewer, Memo, "(age panel)", "Form2.Memo3") \
     X(ViewerGenderPanel, Viewer, Memo, "(gender panel)", "Form2.Memo4") \
     X(ViewerSearchProgress, Viewer, ProgressBar, "(search progress)", "Form2.ProgressBar1") \
+    X(ViewerFinishButton, Viewer, Button, "&Finish?", "Form2.Button1") \
+    X(ViewerStartWindowButton, Viewer, Button, "Start Window", "Form2.Button3") \
+    X(ViewerBreakButton, Viewer, Button, "&Break", "Form2.Button6") \
+    X(ViewerRepeatButton, Viewer, Button, "Repeat", "Form2.Button7") \
+    X(ViewerRepaintButton, Viewer, Button, "&Repaint frames", "Form2.Button8") \
+    X(ViewerGoToButton, Viewer, Button, "Go to", "Form2.Button11") \
+    X(ViewerSpectrumZoomInButton, Viewer, Button, "*2", "Form2.Button13") \
+    X(ViewerSpectrumZoomOutButton, Viewer, Button, "/2", "Form2.Button14") \
+    X(ViewerCepstrumZoomInButton, Viewer, Button, "*2", "Form2.Button15") \
+    X(ViewerCepstrumZoomOutButton, Viewer, Button, "/2", "Form2.Button16") \
+    X(ViewerScratchButton, Viewer, Button, "Scratch", "Form2.Button17") \
+    X(ViewerCepstrumZoomResetButton, Viewer, Button, "RESET", "Form2.Button20") \
+    X(ViewerPlayButton, Viewer, Button, "(plays or stops the wave file)", "Form2.BitBtn1") \
+    X(ViewerNeperBox, Viewer, CheckBox, "Modul: nepher|decibel", "Form2.CheckBox3") \
+    X(ViewerClipSpectraBox, Viewer, CheckBox, "Clip", "Form2.CheckBox4") \
+    X(ViewerClipCepstraBox, Viewer, CheckBox, "Clip", "Form2.CheckBox5") \
+    X(ViewerBigScaleBox, Viewer, CheckBox, "Big Scale", "Form2.CheckBox6") \
+    X(ViewerAlignWeightedBox, Viewer, CheckBox, "(align the weighted signal with the original)", "Form2.CheckBox18") \
+    X(ViewerLockOutputBox, Viewer, CheckBox, "Lock output", "Form2.CheckBox25") \
+    X(ViewerZeroFirstBinBox, Viewer, CheckBox, "cPS vPS sPS[0]:=0", "Form2.CheckBox30") \
+    X(ViewerAnalysisPSBox, Viewer, CheckBox, "(analyses box of PS)", "Form2.CheckBox46") \
+    X(ViewerAnalysisSPSBox, Viewer, CheckBox, "(analyses box of sPS)", "Form2.CheckBox47") \
+    X(ViewerAnalysisMsPSBox, Viewer, CheckBox, "(analyses box of msPS)", "Form2.CheckBox48") \
+    X(ViewerAnalysisVPSBox, Viewer, CheckBox, "(analyses box of vPS)", "Form2.CheckBox49") \
+    X(ViewerAnalysisCPSBox, Viewer, CheckBox, "(analyses box of cPS)", "Form2.CheckBox50") \
+    X(ViewerAnalysisAPSBox, Viewer, CheckBox, "(analyses box of aPS)", "Form2.CheckBox51") \
+    X(ViewerAnalysisAvPSBox, Viewer, CheckBox, "(analyses box of avPS)", "Form2.CheckBox52") \
+    X(ViewerAnalysisAcPSBox, Viewer, CheckBox, "(analyses box of acPS)", "Form2.CheckBox53") \
+    X(ViewerAnalysisAPCBox, Viewer, CheckBox, "(analyses box of aPC)", "Form2.CheckBox54") \
+    X(ViewerAnalysisPCBox, Viewer, CheckBox, "(analyses box of PC)", "Form2.CheckBox55") \
+    X(ViewerAnalysisMPCBox, Viewer, CheckBox, "(analyses box of mPC)", "Form2.CheckBox56") \
+    X(ViewerAnalysisVPCBox, Viewer, CheckBox, "(analyses box of vPC)", "Form2.CheckBox57") \
+    X(ViewerAnalysisCPCBox, Viewer, CheckBox, "(analyses box of cPC)", "Form2.CheckBox58") \
+    X(ViewerAnalysisMultiMeanBox, Viewer, CheckBox, "(analyses box of the multi mean)", "Form2.CheckBox59") \
+    X(ViewerAnalysisSignalBox, Viewer, CheckBox, "(analyses box of the original window)", "Form2.CheckBox60") \
+    X(ViewerFilterDbBox, Viewer, CheckBox, "dB", "Form2.CheckBox65") \
+    X(ViewerPrintAllSoundsIndexBox, Viewer, CheckBox, "Print all sounds index", "Form2.CheckBox67") \
+    X(ViewerPrintSelectedSoundsIndexesBox, Viewer, CheckBox, "Print selected sounds indexes: begin, center, end", "Form2.CheckBox68") \
+    X(ViewerOverwriteReportsBox, Viewer, CheckBox, "Overwrite reports", "Form2.CheckBox71") \
+    X(ViewerWindowsGraphOffBox, Viewer, CheckBox, "Switch off windows graph", "Form2.CheckBox72") \
+    X(ViewerLockFinishBox, Viewer, CheckBox, "Lock \"finish\"", "Form2.CheckBox73") \
+    X(ViewerLockSearchBox, Viewer, CheckBox, "Lock \"Windows Search\"", "Form2.CheckBox74") \
+    X(ViewerScratchLockBox, Viewer, CheckBox, "\"Scratch\" lock", "Form2.CheckBox76") \
+    X(ViewerScaleWindowsBox, Viewer, CheckBox, "Scale (all but Flat-Top)", "Form2.CheckBox77") \
+    X(ViewerStretchXBox, Viewer, CheckBox, "Stretch X-axis", "Form2.CheckBox79") \
+    X(ViewerSinusHarmonicsBox, Viewer, CheckBox, "sinus harmonics", "Form2.CheckBox80") \
+    X(ViewerForceF0Box, Viewer, CheckBox, "Force F0 calculation", "Form2.CheckBox81") \
+    X(ViewerStandardizeSignalBox, Viewer, CheckBox, "(standardize box of the original signal)", "Form2.CheckBox82") \
+    X(ViewerStandardizePSBox, Viewer, CheckBox, "(standardize box of PS)", "Form2.CheckBox84") \
+    X(ViewerStandardizeSPSBox, Viewer, CheckBox, "(standardize box of sPS)", "Form2.CheckBox85") \
+    X(ViewerStandardizeMsPSBox, Viewer, CheckBox, "(standardize box of msPS)", "Form2.CheckBox86") \
+    X(ViewerStandardizeVPSBox, Viewer, CheckBox, "(standardize box of vPS)", "Form2.CheckBox87") \
+    X(ViewerStandardizeCPSBox, Viewer, CheckBox, "(standardize box of cPS)", "Form2.CheckBox88") \
+    X(ViewerStandardizePCBox, Viewer, CheckBox, "(standardize box of PC)", "Form2.CheckBox89") \
+    X(ViewerStandardizeMPCBox, Viewer, CheckBox, "(standardize box of mPC)", "Form2.CheckBox90") \
+    X(ViewerStandardizeVPCBox, Viewer, CheckBox, "(standardize box of vPC)", "Form2.CheckBox91") \
+    X(ViewerStandardizeCPCBox, Viewer, CheckBox, "(standardize box of cPC)", "Form2.CheckBox92") \
+    X(ViewerStandardizeMultiMeanBox, Viewer, CheckBox, "(standardize box of the multi mean)", "Form2.CheckBox93") \
+    X(ViewerWideCepstraBox, Viewer, CheckBox, "Wide cepstra", "Form2.CheckBox95") \
+    X(ViewerT0DashLengthBox, Viewer, CheckBox, "Change T0 dashLength", "Form2.CheckBox96") \
+    X(ViewerCepstrumRangeEdit, Viewer, Edit, "1000", "Form2.Edit6") \
+    X(ViewerGaussRatioEdit, Viewer, Edit, "Gauss window ratio", "Form2.Edit13") \
+    X(ViewerHarmonicsSpacingEdit, Viewer, Edit, "(harmonics space [Hz])", "Form2.Edit14") \
+    X(ViewerHarmonicsShiftEdit, Viewer, Edit, "(harmonics shift [Hz])", "Form2.Edit15") \
+    X(ViewerHarmonicsCountEdit, Viewer, Edit, "(number of harmonics)", "Form2.Edit16") \
+    X(ViewerSearchGroup, Viewer, GroupBox, "Windows search", "Form2.GroupBox3") \
+    X(ViewerScaleNoteLabel, Viewer, Label, "*1E-4", "Form2.Label7") \
+    X(ViewerJumpSamplesLabel, Viewer, Label, "Number of samples/jump", "Form2.Label8") \
+    X(ViewerSampleNumberCaption, Viewer, Label, "sampl. nbr", "Form2.Label12") \
+    X(ViewerOfLabel, Viewer, Label, "of", "Form2.Label14") \
+    X(ViewerGaussDeviationLabel, Viewer, Label, "=dev*", "Form2.Label16") \
+    X(ViewerReadoutLabel, Viewer, Label, "(pointer read-out)", "Form2.Label17") \
+    X(ViewerWindowGraphTitleLabel, Viewer, Label, "Weighting window", "Form2.Label19") \
+    X(ViewerCoordinatesLabel, Viewer, Label, "(pointer coordinates)", "Form2.Label21") \
+    X(ViewerSearchExamplesLabel, Viewer, Label, "Nbr of sounds examples", "Form2.Label22") \
+    X(ViewerGaussRangeLabel, Viewer, Label, "Range of Gauss windows searching", "Form2.Label23") \
+    X(ViewerAlignHeadLabel, Viewer, Label, "Align with basic drawings, linear regression coefficients", "Form2.Label25") \
+    X(ViewerWindowWidthLabel, Viewer, Label, "Widows width (points)", "Form2.Label26") \
+    X(ViewerCepstrumRangeLabel, Viewer, Label, "Cepstrum range (click to show|hide)", "Form2.Label27") \
+    X(ViewerGaussRatioLabel, Viewer, Label, "Gauss window ratio", "Form2.Label28") \
+    X(ViewerRectangleFillingLabel, Viewer, Label, "Rectanle filling", "Form2.Label35") \
+    X(ViewerGaussIncLabel, Viewer, Label, "inc", "Form2.Label36") \
+    X(ViewerGaussDecLabel, Viewer, Label, "dec", "Form2.Label37") \
+    X(ViewerSpectrumZoomLabel, Viewer, Label, "Augmentation", "Form2.Label38") \
+    X(ViewerHarmonicsIncLabel, Viewer, Label, "inc(1)", "Form2.Label39") \
+    X(ViewerHarmonicsDecLabel, Viewer, Label, "dec(1)", "Form2.Label40") \
+    X(ViewerCepstrumZoomLabel, Viewer, Label, "Augmentation", "Form2.Label42") \
+    X(ViewerT0Caption, Viewer, Label, "T0 ms", "Form2.Label50") \
+    X(ViewerSliceNumberCaption, Viewer, Label, "slice nbr", "Form2.Label62") \
+    X(ViewerLifterLabel, Viewer, Label, "cepstral lifter cut-off treshold", "Form2.Label71") \
+    X(ViewerAveragingFramesLabel, Viewer, Label, "Nbr of frames  in averaging", "Form2.Label92") \
+    X(ViewerTransformGroup, Viewer, RadioGroup, "fast/slow FFT/DCT", "Form2.RadioGroup1") \
+    X(ViewerFilterGroup, Viewer, RadioGroup, "Filter", "Form2.RadioGroup2") \
+    X(ViewerF0WindowShapeGroup, Viewer, RadioGroup, "F0 win", "Form2.RadioGroup3") \
+    X(ViewerBundleGroup, Viewer, RadioGroup, "CCR bundle", "Form2.RadioGroup4") \
+    X(ViewerT0LimitGroup, Viewer, RadioGroup, "T0 limit [ms]", "Form2.RadioGroup8") \
+    X(ViewerCategorySourceGroup, Viewer, RadioGroup, "Take cathegories from", "Form2.RadioGroup9") \
     X(ViewerWindowShapeGroup, Viewer, RadioGroup, "Windows shape for recognition", "Form2.RadioGroup7")
 // clang-format on
 

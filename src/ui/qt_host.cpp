@@ -111,13 +111,18 @@ std::optional<std::string> QtHost::saveDialog(const FileDialog& d) {
     return fileDialog(d, true);
 }
 
+// A continuous run calls this between every two steps of a portion; a few hundred passes of the
+// event loop a second keep the windows live, more only cost the run time.
 void QtHost::processEvents() {
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < 4) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceEvents_.start();
 }
 
 // A stepping run waits here for the operator without using the processor.
 void QtHost::waitForEvents() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    sinceEvents_.start();
 }
 
 void QtHost::beep() {

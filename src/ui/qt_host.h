@@ -6,6 +6,7 @@
 
 #include "host.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QFileDialog;
@@ -42,6 +43,7 @@ private:
     std::optional<std::string> fileDialog(const FileDialog& dialog, bool save);
 
     RunView& view_;
+    QElapsedTimer sinceEvents_;
 };
 
 } // namespace spectral

@@ -1,0 +1,2176 @@
+#include "visualization_window.h"
+
+#include "files/init_file.h"
+#include "files/run_files.h"
+#include "format.h"
+#include "host.h"
+#include "qt_canvas.h"
+#include "search/best_portion_search.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace spectral {
+
+namespace {
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+std::string toLatin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+QColor qcolour(Rgb c) {
+    return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
+}
+
+// A whole integer, blanks around it allowed; nullopt for anything else.
+std::optional<long long> integerOf(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    long long v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return {};
+    return v;
+}
+
+// Where each control sits: its rectangle, in the client area or inside its group.
+struct Place {
+    Control control;
+    int x, y, w, h;
+    Control parent = Control::Count;
+};
+
+constexpr Control diag = Control::ViewerDiagnosticGroup;
+constexpr Control search = Control::ViewerSearchGroup;
+constexpr Control none = Control::Count;
+
+// The navigation panel's origin.
+constexpr int navX = 927, navY = 825;
+
+// clang-format off
+const Place places[] = {
+    // Above the panels, beside the strip's read-out.
+    {Control::ViewerForceT0PlotBox, 250, 92, 130, 17},
+    {Control::ViewerT0DashLengthBox, 250, 112, 190, 17},
+    {Control::ViewerT0LimitGroup, 445, 92, 130, 38},
+    {Control::ViewerCoordinatesLabel, 55, 94, 180, 14},
+    {Control::ViewerReadoutLabel, 65, 152, 500, 14},
+    {Control::ViewerScaleNoteLabel, 540, 140, 36, 14},
+    {Control::ViewerLowQuefrenciesLabel, 56, 951, 400, 14},
+    // Curve rows: alignment box, toggle, output, analyses and standardize columns.
+    {Control::ViewerOneSidedBox, 582, 92, 236, 17},
+    {Control::ViewerAbsoluteAlignBox, 582, 109, 170, 17},
+    {Control::ViewerAveragingShowBox, navX + 260, navY + 124, 110, 17},
+    {Control::ViewerAlignHeadLabel, 582, 126, 300, 12},
+    {Control::ViewerLockOutputBox, 822, 92, 100, 17},
+    {Control::ViewerForceF0Box, 758, 109, 125, 17},
+    {Control::ViewerStreamCountEdit, 886, 109, 34, 17},
+    {Control::ViewerOriginalSignalCurveBox, 600, 140, 220, 17},
+    {Control::ViewerAlignWeightedBox, 582, 162, 14, 13},
+    {Control::ViewerWeightedSignalCurveBox, 600, 160, 220, 17},
+    {Control::ViewerPSCurveBox, 600, 355, 220, 17},
+    {Control::ViewerAlignSPSBox, 582, 377, 14, 13},
+    {Control::ViewerSPSCurveBox, 600, 375, 220, 17},
+    {Control::ViewerAlignMsPSBox, 582, 397, 14, 13},
+    {Control::ViewerMsPSCurveBox, 600, 395, 220, 17},
+    {Control::ViewerAlignVPSBox, 582, 417, 14, 13},
+    {Control::ViewerVPSCurveBox, 600, 415, 220, 17},
+    {Control::ViewerAlignCPSBox, 582, 437, 14, 13},
+    {Control::ViewerCPSCurveBox, 600, 435, 220, 17},
+    {Control::ViewerOutputMultiMeanBox, 600, 455, 100, 17},
+    {Control::ViewerClipSpectraBox, 600, 480, 50, 17},
+    {Control::ViewerSpectrumZoomInButton, 600, 500, 36, 22},
+    {Control::ViewerSpectrumZoomOutButton, 640, 500, 36, 22},
+    {Control::ViewerSpectrumZoomResetButton, 680, 500, 70, 22},
+    {Control::ViewerSpectrumZoomLabel, 755, 504, 140, 14},
+    {Control::ViewerAPSCurveBox, 600, 570, 220, 17},
+    {Control::ViewerAvPSCurveBox, 600, 590, 220, 17},
+    {Control::ViewerAcPSCurveBox, 600, 610, 220, 17},
+    {Control::ViewerAPCCurveBox, 600, 630, 220, 17},
+    {Control::ViewerPCCurveBox, 600, 785, 220, 17},
+    {Control::ViewerAlignMPCBox, 582, 807, 14, 13},
+    {Control::ViewerMPCCurveBox, 600, 805, 220, 17},
+    {Control::ViewerAlignVPCBox, 582, 827, 14, 13},
+    {Control::ViewerVPCCurveBox, 600, 825, 220, 17},
+    {Control::ViewerAlignCPCBox, 582, 847, 14, 13},
+    {Control::ViewerCPCCurveBox, 600, 845, 220, 17},
+    {Control::ViewerClipCepstraBox, 600, 870, 50, 17},
+    {Control::ViewerBigScaleBox, 660, 870, 80, 17},
+    {Control::ViewerWideCepstraBox, 750, 870, 100, 17},
+    {Control::ViewerCepstrumZoomInButton, 600, 892, 36, 22},
+    {Control::ViewerCepstrumZoomOutButton, 640, 892, 36, 22},
+    {Control::ViewerCepstrumZoomResetButton, 680, 892, 70, 22},
+    {Control::ViewerCepstrumZoomLabel, 755, 896, 140, 14},
+    {Control::ViewerCepstrumRangeEdit, 600, 925, 50, 20},
+    {Control::ViewerCepstrumRangeLabel, 600, 922, 200, 30},
+    // The small panels' titles and boxes, the play button and the finish row.
+    {Control::ViewerFinishButton, 927, 92, 70, 22},
+    {Control::ViewerLockFinishBox, 1002, 95, 110, 17},
+    {Control::ViewerStartWindowButton, 927, 118, 90, 22},
+    {Control::ViewerPlayButton, 1022, 118, 40, 22},
+    {Control::ViewerWindowGraphTitleLabel, 927, 203, 190, 14},
+    {Control::ViewerScaleWindowsBox, 927, 326, 190, 17},
+    {Control::ViewerSmallPanelTitleLabel, 927, 358, 190, 14},
+    {Control::ViewerFilterDbBox, 927, 481, 40, 17},
+    {Control::ViewerStretchXBox, 975, 481, 110, 17},
+    {Control::ViewerWindowsGraphOffBox, 927, 499, 190, 17},
+    {Control::ViewerSpectrumGraphOffBox, 927, 517, 190, 17},
+    // Diagnostic and analyses parameters box.
+    {Control::ViewerLockDiagnosticBox, 1122, 92, 180, 17},
+    {Control::ViewerDiagnosticGroup, 1120, 110, 555, 430},
+    {Control::ViewerWindowShapeGroup, 8, 18, 175, 190, diag},
+    {Control::ViewerF0WindowShapeGroup, 186, 18, 40, 190, diag},
+    {Control::ViewerGaussDeviationEdit, 232, 22, 50, 20, diag},
+    {Control::ViewerGaussDeviationLabel, 286, 18, 60, 28, diag},
+    {Control::ViewerGaussIncLabel, 232, 46, 24, 14, diag},
+    {Control::ViewerGaussDecLabel, 260, 46, 24, 14, diag},
+    {Control::ViewerGaussRatioLabel, 232, 66, 110, 14, diag},
+    {Control::ViewerGaussRatioEdit, 340, 64, 45, 20, diag},
+    {Control::ViewerRectangleFillingLabel, 232, 90, 100, 14, diag},
+    {Control::ViewerRectangleFillingEdit, 340, 88, 45, 20, diag},
+    {Control::ViewerLifterLabel, 395, 18, 110, 28, diag},
+    {Control::ViewerLifterEdit, 505, 22, 40, 20, diag},
+    {Control::ViewerAveragingFramesLabel, 395, 50, 110, 28, diag},
+    {Control::ViewerAveragingFramesEdit, 505, 54, 40, 20, diag},
+    {Control::ViewerJumpSamplesLabel, 395, 82, 110, 28, diag},
+    {Control::ViewerJumpSamplesEdit, 505, 86, 40, 20, diag},
+    {Control::ViewerWindowWidthLabel, 395, 114, 110, 28, diag},
+    {Control::ViewerWindowWidthEdit, 505, 118, 40, 20, diag},
+    {Control::ViewerFilterGroup, 232, 114, 75, 110, diag},
+    {Control::ViewerBundleGroup, 312, 114, 75, 94, diag},
+    {Control::ViewerZeroFirstBinBox, 395, 150, 150, 17, diag},
+    {Control::ViewerNeperBox, 395, 170, 150, 17, diag},
+    {Control::ViewerFindT0Box, 395, 190, 150, 17, diag},
+    {Control::ViewerTransformGroup, 8, 214, 175, 96, diag},
+    {Control::ViewerCategorySourceGroup, 186, 230, 200, 60, diag},
+    {Control::ViewerSinusHarmonicsBox, 395, 230, 150, 17, diag},
+    {Control::ViewerHarmonicsSpacingEdit, 395, 250, 48, 20, diag},
+    {Control::ViewerHarmonicsShiftEdit, 447, 250, 48, 20, diag},
+    {Control::ViewerHarmonicsCountEdit, 499, 250, 48, 20, diag},
+    {Control::ViewerHarmonicsIncLabel, 395, 274, 40, 14, diag},
+    {Control::ViewerHarmonicsDecLabel, 440, 274, 40, 14, diag},
+    {Control::ViewerWeightsMeanLabel, 8, 320, 250, 14, diag},
+    {Control::ViewerWeightsDeviationLabel, 8, 338, 250, 14, diag},
+    // Category read-outs and panels.
+    {Control::ViewerSampleNumberCaption, 927, 548, 55, 14},
+    {Control::ViewerSampleNumberLabel, 927, 562, 49, 14},
+    {Control::ViewerOfLabel, 980, 562, 14, 14},
+    {Control::ViewerAnalysableSamplesLabel, 927, 576, 49, 14},
+    {Control::ViewerSliceNumberCaption, 1000, 548, 55, 14},
+    {Control::ViewerSliceNumberLabel, 1000, 562, 49, 14},
+    {Control::ViewerPortionCountLabel, 1000, 576, 49, 14},
+    {Control::ViewerT0Caption, 1060, 548, 40, 14},
+    {Control::ViewerT0Label, 1060, 562, 37, 14},
+    {Control::ViewerCategory1NameLabel, 1110, 548, 70, 14},
+    {Control::ViewerPhonLabel, 1110, 562, 49, 14},
+    {Control::ViewerCategory2NameLabel, 1190, 548, 70, 14},
+    {Control::ViewerPersonCountLabel, 1190, 562, 49, 14},
+    {Control::ViewerCategory3NameLabel, 1270, 548, 70, 14},
+    {Control::ViewerNewPersonGenderLabel, 1270, 562, 49, 14},
+    {Control::ViewerCategory4NameLabel, 1350, 548, 70, 14},
+    {Control::ViewerNewPersonAgeLabel, 1350, 562, 49, 14},
+    {Control::ViewerPhonCodeCountLabel, 927, 595, 60, 14},
+    {Control::ViewerNewPhonPortionLabel, 990, 595, 60, 14},
+    {Control::ViewerPersonCodeCountLabel, 1192, 595, 60, 14},
+    {Control::ViewerNewPersonPortionLabel, 1255, 595, 60, 14},
+    {Control::ViewerPhonPanel, 927, 610, 265, 80},
+    {Control::ViewerPersonPanel, 1192, 610, 265, 80},
+    {Control::ViewerAgeCodeCountLabel, 927, 694, 60, 14},
+    {Control::ViewerNewAgePortionLabel, 990, 694, 60, 14},
+    {Control::ViewerGenderCodeCountLabel, 1192, 694, 60, 14},
+    {Control::ViewerNewGenderPortionLabel, 1255, 694, 60, 14},
+    {Control::ViewerAgePanel, 927, 709, 265, 80},
+    {Control::ViewerGenderPanel, 1192, 709, 265, 80},
+    // Windows search.
+    {Control::ViewerLockSearchBox, 1470, 548, 200, 17},
+    {Control::ViewerSearchGroup, 1470, 566, 410, 430},
+    {Control::ViewerSearchButton, 8, 18, 160, 24, search},
+    {Control::ViewerOverwriteReportsBox, 8, 48, 390, 17, search},
+    {Control::ViewerPrintAllSoundsIndexBox, 8, 66, 390, 17, search},
+    {Control::ViewerPrintSelectedSoundsIndexesBox, 8, 84, 390, 17, search},
+    {Control::ViewerPrintBestPartProcessBox, 8, 102, 390, 17, search},
+    {Control::ViewerPrintOnlyBestPartsBox, 24, 120, 370, 17, search},
+    {Control::ViewerSearchAveragingLabel, 8, 144, 200, 14, search},
+    {Control::ViewerSearchAveragingEdit, 300, 142, 60, 20, search},
+    {Control::ViewerSearchExamplesLabel, 8, 168, 200, 14, search},
+    {Control::ViewerSearchExamplesEdit, 300, 166, 60, 20, search},
+    {Control::ViewerGaussRangeLabel, 8, 192, 280, 14, search},
+    {Control::ViewerSearchGaussRangeEdit, 300, 190, 80, 20, search},
+    {Control::ViewerBestPartRangeLabel, 8, 216, 290, 14, search},
+    {Control::ViewerSearchBestPartRangeEdit, 300, 214, 80, 20, search},
+    {Control::ViewerSearchStageLabel, 8, 244, 100, 14, search},
+    {Control::ViewerSearchStageEdit, 110, 242, 250, 20, search},
+    {Control::ViewerSearchProgress, 8, 270, 340, 16, search},
+    {Control::ViewerSearchPercentLabel, 352, 271, 20, 14, search},
+    {Control::ViewerSearchStatusLabel, 8, 294, 390, 120, search},
+    // Navigation panel.
+    {Control::ViewerBackButton, navX + 5, navY + 5, 75, 24},
+    {Control::ViewerNextButton, navX + 85, navY + 5, 75, 24},
+    {Control::ViewerRepeatButton, navX + 165, navY + 5, 75, 24},
+    {Control::ViewerGoToButton, navX + 245, navY + 5, 75, 24},
+    {Control::ViewerSaveRecordButton, navX + 5, navY + 35, 100, 24},
+    {Control::ViewerSaveHistoryButton, navX + 110, navY + 35, 100, 24},
+    {Control::ViewerRepaintButton, navX + 215, navY + 35, 110, 24},
+    {Control::ViewerBreakButton, navX + 330, navY + 35, 75, 24},
+    {Control::ViewerLockBreakBox, navX + 410, navY + 39, 120, 17},
+    {Control::ViewerStepwiseBox, navX + 5, navY + 68, 220, 17},
+    {Control::ViewerShowGraphsBox, navX + 230, navY + 68, 120, 17},
+    {Control::ViewerScratchButton, navX + 5, navY + 92, 75, 24},
+    {Control::ViewerScratchLockBox, navX + 85, navY + 96, 120, 17},
+    {Control::ViewerStepwiseHintLabel, navX + 230, navY + 90, 300, 30},
+    {Control::ViewerShowT0AveragingBox, navX + 5, navY + 124, 250, 17},
+};
+// clang-format on
+
+// Output, analyses and standardize columns of each curve row, at the row's height.
+struct MirrorRow {
+    Control toggle, output, analyses, standardize;
+};
+const MirrorRow mirrorRows[] = {
+    {Control::ViewerOriginalSignalCurveBox, Control::ViewerOutputSignalBox,
+     Control::ViewerAnalysisSignalBox, Control::ViewerStandardizeSignalBox},
+    {Control::ViewerWeightedSignalCurveBox, none, none, Control::ViewerStandardizeWeightedBox},
+    {Control::ViewerPSCurveBox, Control::ViewerOutputPSBox, Control::ViewerAnalysisPSBox,
+     Control::ViewerStandardizePSBox},
+    {Control::ViewerSPSCurveBox, Control::ViewerOutputSPSBox, Control::ViewerAnalysisSPSBox,
+     Control::ViewerStandardizeSPSBox},
+    {Control::ViewerMsPSCurveBox, Control::ViewerOutputMsPSBox, Control::ViewerAnalysisMsPSBox,
+     Control::ViewerStandardizeMsPSBox},
+    {Control::ViewerVPSCurveBox, Control::ViewerOutputVPSBox, Control::ViewerAnalysisVPSBox,
+     Control::ViewerStandardizeVPSBox},
+    {Control::ViewerCPSCurveBox, Control::ViewerOutputCPSBox, Control::ViewerAnalysisCPSBox,
+     Control::ViewerStandardizeCPSBox},
+    {Control::ViewerOutputMultiMeanBox, none, Control::ViewerAnalysisMultiMeanBox,
+     Control::ViewerStandardizeMultiMeanBox},
+    {Control::ViewerAPSCurveBox, Control::ViewerOutputAPSBox, Control::ViewerAnalysisAPSBox, none},
+    {Control::ViewerAvPSCurveBox, Control::ViewerOutputAvPSBox, Control::ViewerAnalysisAvPSBox,
+     none},
+    {Control::ViewerAcPSCurveBox, Control::ViewerOutputAcPSBox, Control::ViewerAnalysisAcPSBox,
+     none},
+    {Control::ViewerAPCCurveBox, Control::ViewerOutputAPCBox, Control::ViewerAnalysisAPCBox, none},
+    {Control::ViewerPCCurveBox, Control::ViewerOutputPCBox, Control::ViewerAnalysisPCBox,
+     Control::ViewerStandardizePCBox},
+    {Control::ViewerMPCCurveBox, Control::ViewerOutputMPCBox, Control::ViewerAnalysisMPCBox,
+     Control::ViewerStandardizeMPCBox},
+    {Control::ViewerVPCCurveBox, Control::ViewerOutputVPCBox, Control::ViewerAnalysisVPCBox,
+     Control::ViewerStandardizeVPCBox},
+    {Control::ViewerCPCCurveBox, Control::ViewerOutputCPCBox, Control::ViewerAnalysisCPCBox,
+     Control::ViewerStandardizeCPCBox},
+};
+
+struct RadioItems {
+    Control group;
+    std::vector<const char*> items;
+    int columns = 1;
+};
+const RadioItems radioItems[] = {
+    {Control::ViewerWindowShapeGroup,
+     {"&Hamming", "&Gauss", "&Hann", "&Flat_Top", "&Keiser_Bessel", "&Blackman_Harris",
+      "Blackman_&Nutall", "&Rectangle"}},
+    {Control::ViewerF0WindowShapeGroup, {"", "", "", "", "", "", "", ""}},
+    {Control::ViewerFilterGroup, {"no", "300", "1000", "4000", "summ"}},
+    {Control::ViewerBundleGroup, {"vPS", "cPS", "vPC", "cPC"}},
+    {Control::ViewerTransformGroup, {"Fast FT (FFT)", "Slow FT", "Fast DCT", "Slow DCT"}},
+    {Control::ViewerCategorySourceGroup, {"begining or from", "center of a window"}},
+    {Control::ViewerT0LimitGroup, {"10", "20", "no"}, 3},
+};
+
+struct CurveColour {
+    Control toggle;
+    Rgb colour;
+};
+const CurveColour curveColours[] = {
+    {Control::ViewerOriginalSignalCurveBox, colour::blue},
+    {Control::ViewerWeightedSignalCurveBox, colour::white},
+    {Control::ViewerPSCurveBox, colour::blue},
+    {Control::ViewerSPSCurveBox, colour::black},
+    {Control::ViewerMsPSCurveBox, colour::red},
+    {Control::ViewerVPSCurveBox, colour::yellow},
+    {Control::ViewerCPSCurveBox, colour::lime},
+    {Control::ViewerAPSCurveBox, colour::blue},
+    {Control::ViewerAvPSCurveBox, colour::yellow},
+    {Control::ViewerAcPSCurveBox, colour::lime},
+    {Control::ViewerAPCCurveBox, rgb(0, 120, 215)},
+    {Control::ViewerPCCurveBox, colour::blue},
+    {Control::ViewerMPCCurveBox, colour::red},
+    {Control::ViewerVPCCurveBox, colour::yellow},
+    {Control::ViewerCPCCurveBox, colour::lime},
+};
+
+// Which toggle each alignment box belongs to, for the colours taken at activation.
+const std::pair<Control, Control> alignOf[] = {
+    {Control::ViewerAlignSPSBox, Control::ViewerSPSCurveBox},
+    {Control::ViewerAlignMsPSBox, Control::ViewerMsPSCurveBox},
+    {Control::ViewerAlignVPSBox, Control::ViewerVPSCurveBox},
+    {Control::ViewerAlignCPSBox, Control::ViewerCPSCurveBox},
+    {Control::ViewerAlignMPCBox, Control::ViewerMPCCurveBox},
+    {Control::ViewerAlignVPCBox, Control::ViewerVPCCurveBox},
+    {Control::ViewerAlignCPCBox, Control::ViewerCPCCurveBox},
+};
+
+struct Hint {
+    Control control;
+    const char* text;
+};
+const Hint hints[] = {
+    {Control::ViewerBackButton, "Show previous portion"},
+    {Control::ViewerNextButton, "Show next portion"},
+    {Control::ViewerSaveRecordButton,
+     "Saves current portion and its analysis results to the report file.\r\nNote. Chosen during "
+     "a session portions are gathered in that file\r\none by one in order in which they were "
+     "chosen."},
+    {Control::ViewerBreakButton, "Break the analysis"},
+    {Control::ViewerRepaintButton, "Redraws all graphs. Click it when graphs are showed wrongly, "
+                                   "e.g. due to different screen resolution"},
+    {Control::ViewerSaveHistoryButton, "Debug purpose"},
+    {Control::ViewerLockBreakBox, "Safety lock"},
+    {Control::ViewerLockFinishBox, "Safety lock"},
+    {Control::ViewerLockSearchBox, "Safety lock"},
+    {Control::ViewerWeightedSignalCurveBox,
+     "Weighted signal is here multiplied by averaging period, i.e. 256"},
+    {Control::ViewerAlignWeightedBox, "Allign visually with the \"Orig. sign,\""},
+    {Control::ViewerAlignSPSBox, "Align visually with the\"PS\""},
+    {Control::ViewerAlignMsPSBox, "Allign visually with the\"PS\""},
+    {Control::ViewerAlignVPSBox, "Allign visually with the\"PS\""},
+    {Control::ViewerAlignCPSBox, "Allign visually with the\"PS\""},
+    {Control::ViewerAlignMPCBox, "Allign visually with the\"PC\""},
+    {Control::ViewerAlignVPCBox, "Align visually with the\"PC\""},
+    {Control::ViewerAlignCPCBox, "Align visually with the\"PC\""},
+    {Control::ViewerWindowsGraphOffBox, "Has meaning for the \"Windows Search\" program"},
+    {Control::ViewerSpectrumGraphOffBox, "Has meaning for the \"Windows Search\" program"},
+    {Control::ViewerT0LimitGroup, "Pertains T0 plots Y axis"},
+    {Control::ViewerAbsoluteAlignBox,
+     "Try, if you find, that aligned plot changed polarity of its variable component.\rSuch "
+     "event means, that greater plot was aligned with a smaller one (A<0).\rIn this case you "
+     "should take absolute regression coefficient.\rNote: it is significant for visual "
+     "representaion only."},
+    {Control::ViewerAlignHeadLabel,
+     "Visually allign drawings with a linear regression\rNote: readings of aplitudes of aligned "
+     "plots are not correct.\rThey pertain to a other plots on a panel"},
+    {Control::ViewerSampleNumberCaption, "Number of first sample of actual portion"},
+    {Control::ViewerPhonCodeCountLabel, "The number of different phonemes found so far"},
+    {Control::ViewerNewPhonPortionLabel, "Count of analzsed the wav signal portion"},
+    {Control::ViewerPersonCodeCountLabel, "Count of analzsed persons"},
+    {Control::ViewerNewPersonPortionLabel, "Count of analzsed portions"},
+    {Control::ViewerSearchExamplesLabel,
+     "Maximal number of examples pro sound pro person beeing taken in account from the all of "
+     "data."},
+    {Control::ViewerGaussRangeLabel,
+     "Range of standard deviation for Gauss window with scale factor equal to windows width "
+     "(count).\r\nWrite lower and upper limit, comma will be treated as a delimitier, only "
+     "leading spaces are allowed too"},
+    {Control::ViewerWindowShapeGroup,
+     "Changing window shape will evoke averaging buffers actualization,\r\nthus you will observe "
+     "jump back on the wave signal"},
+    {Control::ViewerZeroFirstBinBox,
+     "Check it to eliminate multiplicative signal amplification changes"},
+    {Control::ViewerFindT0Box, "Find T0 and mark it with a line"},
+    {Control::ViewerHarmonicsSpacingEdit, "harmonics space [Hz]"},
+    {Control::ViewerHarmonicsShiftEdit, "shift [Hz]"},
+    {Control::ViewerHarmonicsCountEdit, "nbr of harmonics"},
+};
+
+// The panels' header lines, kept however the categories are renamed.
+const std::pair<Control, const char*> panelHeaders[] = {
+    {Control::ViewerPhonPanel, "Phon description sign set\r\nEvent   Slice   PhonNbr Phon    ASCII "
+                               "\r\n====================================\r\n"},
+    {Control::ViewerPersonPanel, "Person description sign set.\r\nEvent  Slice  PersonNbr Person  "
+                                 "\r\n================================\r\n"},
+    {Control::ViewerAgePanel, "Age description sign set\r\nEvent   Slice   AgeNbr Age    ASCII "
+                              "\r\n====================================\r\n"},
+    {Control::ViewerGenderPanel, "Gender description sign set.\r\nEvent  Slice  GenderNbr Gender  "
+                                 "\r\n================================\r\n"},
+};
+
+const Control categoryNameLabels[4] = {
+    Control::ViewerCategory1NameLabel, Control::ViewerCategory2NameLabel,
+    Control::ViewerCategory3NameLabel, Control::ViewerCategory4NameLabel};
+
+// Qt shows "\r\n" as two breaks; the texts keep their own line ends, the widgets show one.
+QString shown(std::string_view text) {
+    QString s = latin1(text);
+    s.replace("\r\n", "\n");
+    s.replace('\r', '\n');
+    return s;
+}
+
+const Control harmonicsEdits[3] = {Control::ViewerHarmonicsSpacingEdit,
+                                   Control::ViewerHarmonicsShiftEdit,
+                                   Control::ViewerHarmonicsCountEdit};
+
+void paintBase(QWidget* w, QColor colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, colour);
+    w->setPalette(pal);
+}
+
+const char* const cepstrumRangeCaption = "Cepstrum range\r\n(click to show|hide)";
+
+} // namespace
+
+// The window image with the plots; the pointer read-outs follow the mouse over it.
+class VisualizationWindow::Surface : public QWidget {
+public:
+    Surface(VisualizationWindow& window) : QWidget(nullptr), window_(window) {
+        setMouseTracking(true);
+        setFixedSize(layoutWidth, layoutHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        // Only what was exposed: a read-out label repaints a few pixels, not the whole image.
+        QPainter painter(this);
+        painter.drawImage(e->rect(), window_.canvas().image(), e->rect());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        window_.readPointer(int(e->position().x()), int(e->position().y()));
+    }
+
+private:
+    VisualizationWindow& window_;
+};
+
+// Plays the run's samples from memory through the default audio output.
+class VisualizationWindow::Player {
+public:
+    ~Player() { stop(); }
+    // Empty when playing started; otherwise the reason it could not.
+    std::string start(const std::vector<std::int16_t>& signal, std::uint32_t count,
+                      double rate) {
+        stop();
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) return "No audio output device was found: the signal can not be played.";
+        QAudioFormat format;
+        format.setSampleRate(int(rate));
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!device.isFormatSupported(format))
+            return "The audio output does not play 16-bit samples at " +
+                   std::to_string(int(rate)) + " Hz.";
+        // signal[0] is the leading zero of the buffer; the samples follow it.
+        bytes_ = QByteArray(reinterpret_cast<const char*>(signal.data() + 1),
+                            qsizetype(count) * 2);
+        buffer_ = std::make_unique<QBuffer>(&bytes_);
+        buffer_->open(QIODevice::ReadOnly);
+        sink_ = std::make_unique<QAudioSink>(device, format);
+        sink_->start(buffer_.get());
+        if (sink_->error() != QAudio::NoError) {
+            stop();
+            return "The audio output could not be opened.";
+        }
+        return {};
+    }
+    void stop() {
+        if (sink_) sink_->stop();
+        sink_.reset();
+        buffer_.reset();
+    }
+    bool active() const { return sink_ != nullptr; }
+
+private:
+    QByteArray bytes_;
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QAudioSink> sink_;
+};
+
+VisualizationView::VisualizationView(VisualizationWindow& window, const AnalysisSettings& settings,
+                                     RunState& state)
+    : PlottingView(settings, state), window_(window) {}
+
+void VisualizationView::changed(Control control) {
+    window_.syncFromView(control);
+}
+
+void VisualizationView::event(ViewEvent e) {
+    PlottingView::event(e);
+    window_.viewEvent(e);
+}
+
+VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& state,
+                                         RunFiles& files)
+    : settings_(settings), state_(state), files_(files),
+      canvas_(std::make_unique<QtCanvas>(layoutWidth, layoutHeight, colour::buttonShadow)),
+      player_(std::make_unique<Player>()) {
+    view_ = std::make_unique<VisualizationView>(*this, settings, state);
+    flushTimer_ = new QTimer(this);
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setInterval(40);
+    QObject::connect(flushTimer_, &QTimer::timeout, this, [this] { flushPending(); });
+    view_->setCanvas(canvas_.get());
+    setWindowTitle("Spectrum\\Visualization");
+    build();
+    wire();
+    initialState();
+    view_->drawFrames(settings_.shownPoints, true);
+}
+
+VisualizationWindow::~VisualizationWindow() = default;
+
+void VisualizationWindow::setHost(Host& host) {
+    host_ = &host;
+    view_->setEventHost(&host);
+}
+
+void VisualizationWindow::build() {
+    surface_ = new Surface(*this);
+    QFont font("Liberation Sans");
+    font.setPixelSize(11);
+    surface_->setFont(font);
+    for (std::size_t i = 0; i < controlCount; ++i) {
+        const ControlInfo& info = controlInfo(Control(i));
+        if (info.window != ControlWindow::Viewer) continue;
+        const QString caption = latin1(info.caption.starts_with("(") ? "" : info.caption);
+        QWidget* w = nullptr;
+        switch (info.kind) {
+        case ControlKind::Button:
+            w = new QPushButton(caption);
+            break;
+        case ControlKind::CheckBox:
+            w = new QCheckBox(caption);
+            break;
+        case ControlKind::Edit:
+            w = new QLineEdit(caption);
+            break;
+        case ControlKind::Label:
+            w = new QLabel(caption);
+            break;
+        case ControlKind::Memo: {
+            auto* memo = new QPlainTextEdit;
+            memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+            memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            QFont courier("Liberation Mono");
+            courier.setPixelSize(11);
+            memo->setFont(courier);
+            w = memo;
+            break;
+        }
+        case ControlKind::ProgressBar:
+            w = new QProgressBar;
+            break;
+        case ControlKind::RadioGroup:
+        case ControlKind::GroupBox:
+            w = new QGroupBox(caption);
+            break;
+        case ControlKind::StatusBar:
+            w = new QLabel;
+            break;
+        }
+        w->setObjectName(latin1(info.name));
+        widgets_[i] = w;
+    }
+    for (const RadioItems& r : radioItems) {
+        auto* box = static_cast<QGroupBox*>(control(r.group));
+        auto* group = new QButtonGroup(box);
+        groups_[std::size_t(r.group)] = group;
+        const int rows = int((r.items.size() + r.columns - 1) / r.columns);
+        for (std::size_t k = 0; k < r.items.size(); ++k) {
+            auto* b = new QRadioButton(latin1(r.items[k]), box);
+            const int col = int(k) / rows, row = int(k) % rows;
+            b->setGeometry(6 + col * 40 * (r.columns > 1), 16 + row * 19, 165, 17);
+            group->addButton(b, int(k));
+        }
+    }
+    placeControls();
+    setWidget(surface_);
+    setWidgetResizable(false);
+    setBackgroundRole(QPalette::Dark);
+    QPalette pal = surface_->palette();
+    pal.setColor(QPalette::Window, qcolour(colour::buttonShadow));
+    surface_->setPalette(pal);
+    surface_->setAutoFillBackground(true);
+    // The reference layout on a 1680x1050 screen; a smaller one scrolls.
+    resize(1680, 1050);
+}
+
+void VisualizationWindow::placeControls() {
+    std::array<bool, controlCount> placed{};
+    auto put = [&](Control c, QWidget* parent, QRect r) {
+        QWidget* w = control(c);
+        if (!w) return;
+        w->setParent(parent);
+        w->setGeometry(r);
+        placed[std::size_t(c)] = true;
+    };
+    for (const Place& p : places) {
+        QWidget* parent = p.parent == none ? surface_ : control(p.parent);
+        put(p.control, parent, QRect(p.x, p.y, p.w, p.h));
+    }
+    for (const MirrorRow& row : mirrorRows) {
+        const QRect at = control(row.toggle)->geometry();
+        const int y = at.y() + 2;
+        if (row.output != none && row.output != row.toggle)
+            put(row.output, surface_, QRect(826, y, 14, 13));
+        if (row.analyses != none) put(row.analyses, surface_, QRect(846, y, 14, 13));
+        if (row.standardize != none) put(row.standardize, surface_, QRect(866, y, 14, 13));
+    }
+    for (std::size_t i = 0; i < controlCount; ++i)
+        if (widgets_[i] && !placed[i]) widgets_[i]->setParent(surface_), widgets_[i]->hide();
+    // Group frames behind their neighbours, the cepstrum range caption over its edit.
+    control(Control::ViewerDiagnosticGroup)->lower();
+    control(Control::ViewerSearchGroup)->lower();
+    for (Control c : {Control::ViewerWeightsMeanLabel, Control::ViewerWeightsDeviationLabel})
+        static_cast<QLabel*>(control(c))->setAlignment(Qt::AlignLeft);
+    for (Control c :
+         {Control::ViewerSampleNumberLabel, Control::ViewerAnalysableSamplesLabel,
+          Control::ViewerSliceNumberLabel, Control::ViewerPortionCountLabel,
+          Control::ViewerPhonLabel, Control::ViewerPersonCountLabel,
+          Control::ViewerNewPersonGenderLabel, Control::ViewerNewPersonAgeLabel}) {
+        auto* l = static_cast<QLabel*>(control(c));
+        l->setAlignment(Qt::AlignRight);
+        QFont courier("Liberation Mono");
+        courier.setPixelSize(11);
+        l->setFont(courier);
+    }
+    for (Control c : categoryNameLabels) {
+        auto* l = static_cast<QLabel*>(control(c));
+        l->setWordWrap(true);
+        l->setCursor(Qt::PointingHandCursor);
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, QColor(51, 153, 255));
+        l->setPalette(pal);
+    }
+    const std::pair<Control, QColor> memoColours[] = {
+        {Control::ViewerPhonPanel, QColor(128, 255, 255)},
+        {Control::ViewerPersonPanel, QColor(128, 128, 255)},
+        {Control::ViewerAgePanel, QColor(255, 128, 0)},
+        {Control::ViewerGenderPanel, QColor(255, 128, 255)}};
+    for (const auto& [c, col] : memoColours) {
+        QPalette pal = control(c)->palette();
+        pal.setColor(QPalette::Base, col);
+        control(c)->setPalette(pal);
+    }
+    for (const CurveColour& cc : curveColours) {
+        QPalette pal = control(cc.toggle)->palette();
+        pal.setColor(QPalette::WindowText, qcolour(cc.colour));
+        control(cc.toggle)->setPalette(pal);
+    }
+    auto* play = static_cast<QPushButton*>(control(Control::ViewerPlayButton));
+    play->setIcon(play->style()->standardIcon(QStyle::SP_MediaPlay));
+    QFont small = control(Control::ViewerAlignHeadLabel)->font();
+    small.setPixelSize(10);
+    control(Control::ViewerAlignHeadLabel)->setFont(small);
+    for (Control c : {Control::ViewerStepwiseHintLabel, Control::ViewerSearchStatusLabel,
+                      Control::ViewerLifterLabel, Control::ViewerAveragingFramesLabel,
+                      Control::ViewerJumpSamplesLabel, Control::ViewerWindowWidthLabel})
+        static_cast<QLabel*>(control(c))->setWordWrap(true);
+}
+
+QWidget* VisualizationWindow::surface() const {
+    return surface_;
+}
+
+void VisualizationWindow::repaintSurface() {
+    surface_->update();
+}
+
+// ---- view <-> widgets ----------------------------------------------------------------------
+
+void VisualizationWindow::syncFromView(Control c) {
+    QWidget* w = control(c);
+    if (!w || syncing_) return;
+    // A continuous run rewrites its read-outs every portion; showing them a few dozen times a
+    // second is enough, and spares a repaint per portion.
+    const ControlKind kind = controlInfo(c).kind;
+    if (!settings_.stepwise && (kind == ControlKind::Label || kind == ControlKind::Memo ||
+                                kind == ControlKind::ProgressBar)) {
+        pending_.set(std::size_t(c));
+        if (!flushTimer_->isActive()) flushTimer_->start();
+        return;
+    }
+    showControl(c);
+}
+
+void VisualizationWindow::flushPending() {
+    for (std::size_t i = 0; i < controlCount; ++i)
+        if (pending_.test(i)) showControl(Control(i));
+    pending_.reset();
+}
+
+void VisualizationWindow::showControl(Control c) {
+    QWidget* w = control(c);
+    const RunView& v = *view_;
+    w->setEnabled(v.enabled(c));
+    if (w->isVisible() != v.visible(c) && w->parentWidget()) w->setVisible(v.visible(c));
+    if (groups_[std::size_t(c)]) {
+        QAbstractButton* b = groups_[std::size_t(c)]->button(v.position(c));
+        if (b && !b->isChecked()) b->setChecked(true);
+        return;
+    }
+    const QString text = shown(v.text(c));
+    if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        if (box->isChecked() != v.checked(c)) box->setChecked(v.checked(c));
+        if (!v.text(c).empty() && box->text() != text) box->setText(text);
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (!v.text(c).empty() && button->text() != text) button->setText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->text() != text) edit->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text() != text) label->setText(text);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        if (memo->toPlainText() != text) memo->setPlainText(text);
+    } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+        bar->setValue(v.position(c));
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (!v.text(c).empty() && group->title() != text) group->setTitle(text);
+    }
+}
+
+void VisualizationWindow::viewEvent(ViewEvent e) {
+    switch (e) {
+    case ViewEvent::PrepareRun:
+        // The jump is known once the run has its sampling rate.
+        if (settings_.jumpPoints > 0) showJumpInSearchRange();
+        break;
+    case ViewEvent::RecomputeCepstrumRange: {
+        const auto& vis = view_->visualization();
+        setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
+        setText(Control::ViewerCepstrumZoomResetButton,
+                "Reset " + std::to_string(vis.cepstrumRangeBase));
+        break;
+    }
+    case ViewEvent::FocusNext:
+        if (control(Control::ViewerNextButton)->isEnabled())
+            control(Control::ViewerNextButton)->setFocus();
+        break;
+    case ViewEvent::LockOutputs:
+        setChecked(Control::ViewerLockOutputBox, true);
+        break;
+    case ViewEvent::UnlockOutputs:
+        setChecked(Control::ViewerLockOutputBox, false);
+        break;
+    case ViewEvent::ShowVisualization:
+        show();
+        break;
+    case ViewEvent::ShowStartWindow:
+        if (links.showStartWindow) links.showStartWindow();
+        break;
+    default:
+        break;
+    }
+    repaintSurface();
+}
+
+void VisualizationWindow::showJumpInSearchRange() {
+    setText(Control::ViewerBestPartRangeLabel,
+            "Best part search range [" +
+                std::to_string(fmt::roundHalfEven(settings_.jumpPoints * 1000.0 /
+                                                  settings_.samplingRate)) +
+                "ms]");
+}
+
+void VisualizationWindow::setChecked(Control c, bool on) {
+    view_->setChecked(c, on);
+}
+void VisualizationWindow::setText(Control c, const std::string& text) {
+    view_->setText(c, text);
+}
+void VisualizationWindow::setEnabled(Control c, bool on) {
+    view_->setEnabled(c, on);
+}
+void VisualizationWindow::setVisible(Control c, bool on) {
+    view_->setVisible(c, on);
+}
+bool VisualizationWindow::isChecked(Control c) const {
+    return view_->checked(c);
+}
+std::string VisualizationWindow::text(Control c) const {
+    return view_->text(c);
+}
+std::string VisualizationWindow::caption(Control c) const {
+    const std::string& t = view_->text(c);
+    return t.empty() ? std::string(controlInfo(c).caption) : t;
+}
+
+// ---- creation --------------------------------------------------------------------------------
+
+void VisualizationWindow::initialState() {
+    RunView& v = *view_;
+    // The creation states are not changes: no handler runs while they are set.
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (QWidget* w : widgets_)
+        if (w) quiet.push_back(std::make_unique<QSignalBlocker>(w));
+    for (QButtonGroup* g : groups_)
+        if (g) quiet.push_back(std::make_unique<QSignalBlocker>(g));
+    for (std::size_t i = 0; i < controlCount; ++i) {
+        const Control c = Control(i);
+        const ControlInfo& info = controlInfo(c);
+        if (info.window == ControlWindow::Viewer && widgets_[i] && !info.caption.starts_with("("))
+            v.setText(c, std::string(info.caption));
+    }
+    for (const Hint& h : hints) control(h.control)->setToolTip(shown(h.text));
+    control(Control::ViewerPCCurveBox)
+        ->setToolTip("Remember! Cepstrum components represent harmonics of a spectrum component.");
+    control(Control::ViewerVPSCurveBox)
+        ->setToolTip(shown("For averaging constant, i.e. \"" +
+                           caption(Control::ViewerAveragingFramesLabel) + "\", declared in the \"" +
+                           caption(Control::ViewerDiagnosticGroup) + "\""));
+    // Added once, not at every activation.
+    control(Control::ViewerLockOutputBox)
+        ->setToolTip(shown(" Enables/Disables the \"" + caption(Control::ViewerForceF0Box)));
+
+    const CurveToggles t = windowCurveDefaults();
+    settings_.curves = t;
+    const std::pair<Control, bool> checks[] = {
+        {Control::ViewerOriginalSignalCurveBox, t.originalSignal},
+        {Control::ViewerWeightedSignalCurveBox, t.weightedSignal},
+        {Control::ViewerPSCurveBox, t.powerSpectrum},
+        {Control::ViewerSPSCurveBox, t.smoothedSpectrum},
+        {Control::ViewerMsPSCurveBox, t.melSmoothedSpectrum},
+        {Control::ViewerVPSCurveBox, t.varyingPS},
+        {Control::ViewerCPSCurveBox, t.constantPS},
+        {Control::ViewerAPSCurveBox, t.spectrumPhase},
+        {Control::ViewerPCCurveBox, t.powerCepstrum},
+        {Control::ViewerMPCCurveBox, t.melCepstrum},
+        {Control::ViewerVPCCurveBox, t.varyingPC},
+        {Control::ViewerCPCCurveBox, t.constantPC},
+        {Control::ViewerClipSpectraBox, true},
+        {Control::ViewerClipCepstraBox, true},
+        {Control::ViewerOneSidedBox, true},
+        {Control::ViewerFilterDbBox, true},
+        {Control::ViewerT0DashLengthBox, true},
+        {Control::ViewerAbsoluteAlignBox, true},
+        {Control::ViewerAveragingShowBox, true},
+        {Control::ViewerShowGraphsBox, true},
+        {Control::ViewerStepwiseBox, true},
+        {Control::ViewerLockOutputBox, true},
+        {Control::ViewerLockDiagnosticBox, true},
+        {Control::ViewerLockSearchBox, true},
+        {Control::ViewerScratchLockBox, true},
+        {Control::ViewerOverwriteReportsBox, true},
+        {Control::ViewerPrintSelectedSoundsIndexesBox, true},
+        {Control::ViewerPrintBestPartProcessBox, true},
+        {Control::ViewerPrintOnlyBestPartsBox, true},
+        {Control::ViewerZeroFirstBinBox, true},
+        {Control::ViewerFindT0Box, true},
+        {Control::ViewerAnalysisSignalBox, true},
+    };
+    for (const auto& [c, on] : checks) v.setChecked(c, on);
+    for (std::size_t s = 0; s < streamCount; ++s)
+        v.setChecked(outputStreamBox(Stream(s)), settings_.streamChosen[s]);
+
+    // Radio groups: shape, F0 win, filter, bundle, transform, category source, T0 limit.
+    const std::pair<Control, int> positions[] = {
+        {Control::ViewerWindowShapeGroup, int(settings_.windowShape)},
+        {Control::ViewerF0WindowShapeGroup, int(settings_.windowShape)},
+        {Control::ViewerFilterGroup, settings_.filterChoice},
+        {Control::ViewerBundleGroup, settings_.ccrBundle},
+        {Control::ViewerTransformGroup, 0},
+        {Control::ViewerCategorySourceGroup, settings_.categoriesFromCenter},
+        {Control::ViewerT0LimitGroup, 2},
+    };
+    for (const auto& [c, p] : positions) v.setPosition(c, p);
+
+    const std::pair<Control, std::string> texts[] = {
+        {Control::ViewerStepwiseBox, "Stepwise/continuos performance"},
+        {Control::ViewerLockBreakBox, "Lock \"" + caption(Control::ViewerBreakButton) + "\""},
+        {Control::ViewerLockFinishBox, "Lock \"" + caption(Control::ViewerFinishButton) + "\""},
+        {Control::ViewerLockSearchBox, "Lock \"" + caption(Control::ViewerSearchGroup) + "\""},
+        {Control::ViewerT0DashLengthBox,
+         "T0 Dash Length change, now=" + std::to_string(state_.t0DashLength)},
+        {Control::ViewerCepstrumRangeLabel, cepstrumRangeCaption},
+        {Control::ViewerJumpSamplesEdit, std::to_string(settings_.jumpPoints)},
+        {Control::ViewerLifterEdit, std::to_string(settings_.lifterThreshold)},
+        {Control::ViewerWindowWidthEdit, std::to_string(settings_.windowWidth)},
+        {Control::ViewerAveragingFramesEdit, "63"},
+        {Control::ViewerSearchAveragingEdit, "41"},
+        {Control::ViewerSearchExamplesEdit, settings_.searchExamplesText},
+        {Control::ViewerSearchGaussRangeEdit, "1, 200"},
+        {Control::ViewerSearchBestPartRangeEdit, "-20, 20"},
+        {Control::ViewerSearchStageEdit, "   -"},
+        {Control::ViewerGaussDeviationEdit, std::to_string(settings_.gaussDeviationPoints)},
+        {Control::ViewerGaussRatioEdit, std::to_string(settings_.gaussRatioDivisor)},
+        {Control::ViewerRectangleFillingEdit, std::to_string(settings_.rectangleFilling)},
+        {Control::ViewerGaussDeviationLabel,
+         "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor)},
+        {Control::ViewerHarmonicsSpacingEdit, "300"},
+        {Control::ViewerHarmonicsShiftEdit, "1000"},
+        {Control::ViewerHarmonicsCountEdit, "10"},
+        {Control::ViewerStreamCountEdit, "XXX"},
+        {Control::ViewerReadoutLabel, ""},
+        {Control::ViewerSmallPanelTitleLabel, ""},
+        {Control::ViewerWindowGraphTitleLabel, ""},
+        {Control::ViewerBestPartRangeLabel,
+         std::string(bestPartRangeCaption) + "*[" +
+             std::to_string(fmt::roundHalfEven(settings_.jumpPoints * 1000.0 /
+                                          settings_.samplingRate)) +
+             "ms]"},
+    };
+    for (const auto& [c, t2] : texts) setText(c, t2);
+    for (int k = 0; k < 4; ++k) setText(categoryNameLabels[k], settings_.categoryNames[k]);
+    for (const auto& [c, header] : panelHeaders) setText(c, header);
+    // The averaging count of this window's box is the one in force.
+    settings_.averagingFrames = 63;
+    settings_.averagingFramesPerStream[0] = 63;
+    settings_.averagingFramesMax = 63;
+
+    const Control disabled[] = {
+        Control::ViewerBackButton, Control::ViewerScratchButton, Control::ViewerForceF0Box,
+        Control::ViewerOutputMultiMeanBox, Control::ViewerStandardizeMultiMeanBox,
+        Control::ViewerDiagnosticGroup, Control::ViewerSearchGroup,
+        Control::ViewerF0WindowShapeGroup, Control::ViewerTransformGroup,
+        Control::ViewerGaussRatioEdit, Control::ViewerStreamCountEdit,
+        Control::ViewerOutputAvPSBox, Control::ViewerOutputAcPSBox, Control::ViewerOutputAPCBox,
+        Control::ViewerHarmonicsSpacingEdit, Control::ViewerHarmonicsShiftEdit,
+        Control::ViewerHarmonicsCountEdit};
+    for (Control c : disabled) setEnabled(c, false);
+    for (const MirrorRow& row : mirrorRows)
+        if (row.analyses != none) setEnabled(row.analyses, false);
+    enableOutputs(false);
+    setEnabled(Control::ViewerBreakButton, true);
+    setEnabled(Control::ViewerFinishButton, true);
+    const Control hidden[] = {
+        Control::ViewerSmallPanelTitleLabel, Control::ViewerWindowGraphTitleLabel,
+        Control::ViewerSearchStatusLabel, Control::ViewerGaussIncLabel,
+        Control::ViewerGaussDecLabel, Control::ViewerGaussDeviationEdit,
+        Control::ViewerGaussDeviationLabel, Control::ViewerCepstrumRangeEdit,
+        Control::ViewerShowT0AveragingBox, Control::ViewerScaleNoteLabel,
+        Control::ViewerReadoutLabel};
+    for (Control c : hidden) setVisible(c, false);
+    setEnabled(Control::ViewerT0LimitGroup, settings_.stepwise);
+    for (Control c : {Control::ViewerBreakButton, Control::ViewerFinishButton})
+        setEnabled(c, true);
+    state_.command = Command::Idle;
+}
+
+// ---- handler helpers --------------------------------------------------------------------------
+
+void VisualizationWindow::post(Command code, std::optional<bool> redrawFrames) {
+    if (redrawFrames) view_->visualization().redrawFrames = *redrawFrames;
+    state_.command = code;
+}
+
+void VisualizationWindow::evaluateNeeds() {
+    if (links.evaluateAnalysisNeeds)
+        links.evaluateAnalysisNeeds();
+    else
+        deriveAnalysisNeeds(settings_);
+}
+
+void VisualizationWindow::enableOutputs(bool unlocked) {
+    for (std::size_t s = 0; s < streamCount; ++s) {
+        const Control box = outputStreamBox(Stream(s));
+        if (box != Control::ViewerOutputMultiMeanBox) setEnabled(box, unlocked);
+    }
+    for (const MirrorRow& row : mirrorRows)
+        if (row.standardize != none) setEnabled(row.standardize, unlocked);
+    setEnabled(Control::ViewerOutputMultiMeanBox, unlocked && settings_.doMultiMean);
+    setEnabled(Control::ViewerBundleGroup, unlocked && settings_.doMultiMean);
+    setEnabled(Control::ViewerForceF0Box, unlocked);
+    if (links.enableOutputs) links.enableOutputs(unlocked);
+}
+
+void VisualizationWindow::saveInit() {
+    if (links.saveInitFile) {
+        links.saveInitFile();
+        return;
+    }
+    if (host_ && !state_.programDirectory.empty())
+        writeInitFile(settings_, state_, *host_, state_.programDirectory);
+}
+
+void VisualizationWindow::copyCurveToggles() {
+    CurveToggles& t = settings_.curves;
+    const RunView& v = *view_;
+    t.originalSignal = v.checked(Control::ViewerOriginalSignalCurveBox);
+    t.weightedSignal = v.checked(Control::ViewerWeightedSignalCurveBox);
+    t.powerSpectrum = v.checked(Control::ViewerPSCurveBox);
+    t.smoothedSpectrum = v.checked(Control::ViewerSPSCurveBox);
+    t.melSmoothedSpectrum = v.checked(Control::ViewerMsPSCurveBox);
+    t.varyingPS = v.checked(Control::ViewerVPSCurveBox);
+    t.constantPS = v.checked(Control::ViewerCPSCurveBox);
+    t.spectrumPhase = v.checked(Control::ViewerAPSCurveBox);
+    t.varyingPhase = v.checked(Control::ViewerAvPSCurveBox);
+    t.constantPhase = v.checked(Control::ViewerAcPSCurveBox);
+    t.cepstrumPhase = v.checked(Control::ViewerAPCCurveBox);
+    t.powerCepstrum = v.checked(Control::ViewerPCCurveBox);
+    t.melCepstrum = v.checked(Control::ViewerMPCCurveBox);
+    t.varyingPC = v.checked(Control::ViewerVPCCurveBox);
+    t.constantPC = v.checked(Control::ViewerCPCCurveBox);
+    t.alignSmoothed = v.checked(Control::ViewerAlignSPSBox);
+    t.alignMelSmoothed = v.checked(Control::ViewerAlignMsPSBox);
+    t.alignVaryingPS = v.checked(Control::ViewerAlignVPSBox);
+    t.alignConstantPS = v.checked(Control::ViewerAlignCPSBox);
+    t.alignMelCepstrum = v.checked(Control::ViewerAlignMPCBox);
+    t.alignVaryingPC = v.checked(Control::ViewerAlignVPCBox);
+    t.alignConstantPC = v.checked(Control::ViewerAlignCPCBox);
+    t.oneSided = v.checked(Control::ViewerOneSidedBox);
+    t.absoluteAlign = v.checked(Control::ViewerAbsoluteAlignBox);
+    t.switchOffSpectrumGraph = v.checked(Control::ViewerSpectrumGraphOffBox);
+    t.forceT0Plot = v.checked(Control::ViewerForceT0PlotBox);
+    t.standardizeWeighted = v.checked(Control::ViewerStandardizeWeightedBox);
+    auto& vis = view_->visualization();
+    vis.clipSpectra = v.checked(Control::ViewerClipSpectraBox);
+    vis.clipCepstra = v.checked(Control::ViewerClipCepstraBox);
+    vis.filterDb = v.checked(Control::ViewerFilterDbBox);
+    vis.stretchX = v.checked(Control::ViewerStretchXBox);
+    vis.windowsGraphOff = v.checked(Control::ViewerWindowsGraphOffBox);
+    vis.scaleAllButFlatTop = v.checked(Control::ViewerScaleWindowsBox);
+    settings_.zeroFirstBin = v.checked(Control::ViewerZeroFirstBinBox);
+    settings_.findT0Enabled = v.checked(Control::ViewerFindT0Box);
+    settings_.averagingShow = v.checked(Control::ViewerAveragingShowBox);
+}
+
+void VisualizationWindow::signalRangeRule() {
+    auto& vis = view_->visualization();
+    const bool original = isChecked(Control::ViewerOriginalSignalCurveBox);
+    const bool weighted = isChecked(Control::ViewerWeightedSignalCurveBox);
+    const bool stdOriginal = isChecked(Control::ViewerStandardizeSignalBox);
+    const bool stdWeighted = isChecked(Control::ViewerStandardizeWeightedBox);
+    if (stdOriginal || (stdWeighted && !original)) {
+        vis.signalRange = 3.2767;
+        vis.signalDecimals = 3;
+    } else {
+        vis.signalRange = 32767.0;
+        vis.signalDecimals = 0;
+    }
+    setVisible(Control::ViewerScaleNoteLabel, stdWeighted && !stdOriginal && original && weighted);
+}
+
+void VisualizationWindow::drawUnderlines() {
+    Canvas& c = *canvas_;
+    for (const CurveColour& cc : curveColours) {
+        const QRect r = control(cc.toggle)->geometry();
+        c.setPenColour(cc.colour);
+        c.moveTo(r.left(), r.bottom() + 2);
+        c.lineTo(r.left() + 14, r.bottom() + 2);
+    }
+    const QRect mm = control(Control::ViewerOutputMultiMeanBox)->geometry();
+    c.setPenColour(view_->visualization().bundleColour);
+    c.rectangle(mm.left() - 1, mm.top() - 1, mm.left() + 16, mm.bottom() + 2);
+    const QRect f0 = control(Control::ViewerForceF0Box)->geometry();
+    c.setPenColour(colour::red);
+    c.rectangle(f0.left() - 1, f0.top() - 1, f0.left() + 16, f0.top() + 16);
+    repaintSurface();
+}
+
+void VisualizationWindow::drawGuideLine() {
+    const QRect head = control(Control::ViewerAlignHeadLabel)->geometry();
+    const QRect cpc = control(Control::ViewerAlignCPCBox)->geometry();
+    Canvas& c = *canvas_;
+    c.setPenColour(colour::green);
+    const int x = cpc.left() + cpc.width() / 2;
+    c.moveTo(head.left() + 200, head.bottom() + 3);
+    c.lineTo(x, head.bottom() + 3);
+    c.lineTo(x, cpc.top());
+    repaintSurface();
+}
+
+// ---- activation ----------------------------------------------------------------------------
+
+std::string VisualizationWindow::screenNotice(int width, int height, int screenWidth,
+                                              int screenHeight) {
+    // The layout needs a 1680x1050 screen; a larger one needs no notice.
+    if (screenWidth >= 1680 && screenHeight >= 1050) return {};
+    return "At least one parameter of windows height+40 (=" + std::to_string(height) +
+           ") or the windows width+20 (=" + std::to_string(width) + ")" +
+           "\ris smaller than actualal screen parameter, i.e. than the screen high (=" +
+           std::to_string(screenHeight) + ") or than the screen width (=" +
+           std::to_string(screenWidth) + ")." +
+           "\rClick the right top system button to expand the picture to full screen";
+}
+
+void VisualizationWindow::activate() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size();
+        const std::string notice = screenNotice(width(), height(), size.width(), size.height());
+        if (!notice.empty() && host_) host_->message(notice);
+    }
+    view_->event(ViewEvent::FocusNext);
+    for (const auto& [box, toggle] : alignOf) {
+        QPalette pal = control(box)->palette();
+        pal.setColor(QPalette::Base, control(toggle)->palette().color(QPalette::WindowText));
+        control(box)->setPalette(pal);
+    }
+    QPalette pal = control(Control::ViewerAlignWeightedBox)->palette();
+    pal.setColor(QPalette::Base, Qt::red);
+    control(Control::ViewerAlignWeightedBox)->setPalette(pal);
+    drawGuideLine();
+    if (isChecked(Control::ViewerStandardizePSBox)) onStandardize(Control::ViewerStandardizePSBox);
+    if (isChecked(Control::ViewerStandardizePCBox)) onStandardize(Control::ViewerStandardizePCBox);
+    view_->event(ViewEvent::RecomputeCepstrumRange);
+    drawUnderlines();
+    state_.outputsChanged = false;
+}
+
+// ---- wiring ----------------------------------------------------------------------------------
+
+void VisualizationWindow::wire() {
+    auto button = [this](Control c) { return static_cast<QPushButton*>(control(c)); };
+    auto box = [this](Control c) { return static_cast<QCheckBox*>(control(c)); };
+    auto edit = [this](Control c) { return static_cast<QLineEdit*>(control(c)); };
+    // A click (the operator's or the program's) first lands in the view, then runs the handler.
+    auto onToggle = [this, box](Control c, std::function<void(bool)> handler) {
+        QObject::connect(box(c), &QCheckBox::toggled, box(c), [this, c, handler](bool on) {
+            syncing_ = true;
+            view_->setChecked(c, on);
+            syncing_ = false;
+            handler(on);
+        });
+    };
+    auto onClick = [this, button](Control c, std::function<void()> handler) {
+        QObject::connect(button(c), &QPushButton::clicked, button(c), handler);
+    };
+    auto onExit = [this, edit](Control c, std::function<void()> handler) {
+        QObject::connect(edit(c), &QLineEdit::editingFinished, edit(c), handler);
+    };
+    // The edits' texts follow the typing, so a handler reads what is shown.
+    for (std::size_t i = 0; i < controlCount; ++i)
+        if (auto* e = qobject_cast<QLineEdit*>(widgets_[i]))
+            QObject::connect(e, &QLineEdit::textChanged, e, [this, i](const QString& t) {
+                syncing_ = true;
+                view_->setText(Control(i), toLatin1(t));
+                syncing_ = false;
+            });
+    for (const RadioItems& r : radioItems) {
+        const Control c = r.group;
+        QObject::connect(groups_[std::size_t(c)], &QButtonGroup::idToggled, control(c),
+                         [this, c](int id, bool on) {
+                             if (!on) return;
+                             syncing_ = true;
+                             view_->setPosition(c, id);
+                             syncing_ = false;
+                             if (c == Control::ViewerWindowShapeGroup) onWindowShape(id);
+                             if (c == Control::ViewerT0LimitGroup) {
+                                 view_->visualization().t0Limit = T0Limit(id);
+                                 post(Command::ShownPointsChanged, true);
+                             }
+                             if (c == Control::ViewerFilterGroup) {
+                                 settings_.filterChoice = std::uint8_t(id);
+                                 setVisible(Control::ViewerSmallPanelTitleLabel, true);
+                                 setText(Control::ViewerSmallPanelTitleLabel, "Filter shape");
+                                 post(Command::ParameterChanged);
+                             }
+                             if (c == Control::ViewerBundleGroup) {
+                                 settings_.ccrBundle = std::uint8_t(id);
+                                 view_->visualization().bundleColour =
+                                     id % 2 == 0 ? colour::yellow : colour::lime;
+                             }
+                             if (c == Control::ViewerCategorySourceGroup)
+                                 settings_.categoriesFromCenter = std::uint8_t(id);
+                         });
+    }
+
+    // Curve toggles and their alignment boxes.
+    for (Control c :
+         {Control::ViewerOriginalSignalCurveBox, Control::ViewerWeightedSignalCurveBox,
+          Control::ViewerPSCurveBox, Control::ViewerSPSCurveBox, Control::ViewerMsPSCurveBox,
+          Control::ViewerPCCurveBox, Control::ViewerMPCCurveBox, Control::ViewerAPSCurveBox,
+          Control::ViewerAvPSCurveBox, Control::ViewerAcPSCurveBox, Control::ViewerAPCCurveBox,
+          Control::ViewerAlignSPSBox, Control::ViewerAlignMsPSBox, Control::ViewerAlignMPCBox,
+          Control::ViewerVPSCurveBox, Control::ViewerAlignVPSBox, Control::ViewerCPSCurveBox,
+          Control::ViewerAlignCPSBox, Control::ViewerVPCCurveBox, Control::ViewerAlignVPCBox,
+          Control::ViewerCPCCurveBox, Control::ViewerAlignCPCBox,
+          Control::ViewerAlignWeightedBox})
+        onToggle(c, [this, c](bool) { onCurveToggle(c); });
+    for (const MirrorRow& row : mirrorRows) {
+        if (row.standardize != none) {
+            const Control c = row.standardize;
+            onToggle(c, [this, c](bool) { onStandardize(c); });
+        }
+        if (row.output != none && row.output != row.toggle) {
+            onToggle(row.output, [this](bool) {
+                state_.outputsChanged = true;
+                for (std::size_t s = 0; s < streamCount; ++s)
+                    settings_.streamChosen[s] = isChecked(outputStreamBox(Stream(s)));
+                evaluateNeeds();
+            });
+        }
+    }
+    onToggle(Control::ViewerOutputMultiMeanBox, [this](bool on) {
+        state_.outputsChanged = true;
+        settings_.streamChosen[streamIndex(Stream(11))] = on;
+        evaluateNeeds();
+    });
+
+    // Display boxes that only repaint.
+    for (Control c : {Control::ViewerClipSpectraBox, Control::ViewerClipCepstraBox,
+                      Control::ViewerAbsoluteAlignBox})
+        onToggle(c, [this](bool) {
+            copyCurveToggles();
+            post(Command::Recompute, false);
+        });
+    onToggle(Control::ViewerBigScaleBox, [this](bool on) {
+        auto& vis = view_->visualization();
+        const int r = on ? vis.cepstrumRangeBase * 8 : vis.cepstrumRangeBase;
+        vis.cepstrumRange = std::uint16_t(std::min(r, 65535));
+        vis.keepCepstrumRange = true;
+        post(Command::Recompute, false);
+    });
+    onToggle(Control::ViewerWideCepstraBox, [this](bool on) {
+        settings_.wideCepstra = on;
+        auto& vis = view_->visualization();
+        vis.cepstrumPlotPoints =
+            std::uint16_t(on ? settings_.lifterThreshold : settings_.shownPoints);
+        vis.cepstrumXScale = double(view_->panels().cepstrum.width) / vis.cepstrumPlotPoints;
+        post(Command::Recompute);
+    });
+    onToggle(Control::ViewerOneSidedBox, [this](bool on) {
+        copyCurveToggles();
+        settings_.showHalfPoints = on;
+        if (links.halfPointsChanged) links.halfPointsChanged(on);
+        setChecked(Control::ViewerStepwiseBox, true);
+        post(Command::ShownPointsChanged);
+    });
+    for (Control c : {Control::ViewerFilterDbBox, Control::ViewerStretchXBox})
+        onToggle(c, [this](bool) {
+            copyCurveToggles();
+            if (text(Control::ViewerSmallPanelTitleLabel) != "Windows weights spectrum")
+                setText(Control::ViewerSmallPanelTitleLabel, "Filters shape");
+            state_.weightsDirty = true;
+        });
+    onToggle(Control::ViewerWindowsGraphOffBox, [this](bool on) {
+        copyCurveToggles();
+        if (on) setChecked(Control::ViewerSpectrumGraphOffBox, true);
+    });
+    onToggle(Control::ViewerSpectrumGraphOffBox, [this](bool on) {
+        copyCurveToggles();
+        if (on) setChecked(Control::ViewerWindowsGraphOffBox, true);
+    });
+    onToggle(Control::ViewerForceT0PlotBox, [this](bool) {
+        copyCurveToggles();
+        state_.bordersRedrawRequested = true;
+        if (!settings_.doPC && host_)
+            host_->message("Turn on the \"" + caption(Control::ViewerForceF0Box) +
+                           "\" to see the T0 plot.\r" +
+                           "To do it unlock outputs, i.e. the \"" +
+                           caption(Control::ViewerLockOutputBox) + "\" at first");
+    });
+    onToggle(Control::ViewerT0DashLengthBox, [this](bool on) {
+        state_.t0DashLength = on ? 5 : 16;
+        setText(Control::ViewerT0DashLengthBox,
+                "T0 Dash Length change, now=" + std::to_string(state_.t0DashLength) + " pts");
+        setChecked(Control::ViewerStepwiseBox, true);
+        post(Command::Recompute, true);
+    });
+    onToggle(Control::ViewerAveragingShowBox, [this](bool on) {
+        copyCurveToggles();
+        if (on) setChecked(Control::ViewerShowT0AveragingBox, true);
+        post(Command::Recompute, false);
+    });
+    onToggle(Control::ViewerShowT0AveragingBox, [this](bool on) {
+        if (state_.averagingRunActive) setChecked(Control::ViewerShowGraphsBox, on);
+    });
+    onToggle(Control::ViewerScaleWindowsBox, [this](bool) {
+        copyCurveToggles();
+        setChecked(Control::ViewerWindowsGraphOffBox, false);
+        state_.weightsDirty = true;
+        post(Command::ParameterChanged);
+    });
+    onToggle(Control::ViewerZeroFirstBinBox, [this](bool) {
+        copyCurveToggles();
+        post(Command::RewindRunOn);
+    });
+    onToggle(Control::ViewerFindT0Box, [this](bool) { copyCurveToggles(); });
+    onToggle(Control::ViewerNeperBox, [this](bool on) { onNeper(on); });
+    onToggle(Control::ViewerSinusHarmonicsBox, [this](bool on) {
+        settings_.sinusHarmonics = on;
+        const Control edits[] = {Control::ViewerHarmonicsSpacingEdit,
+                                 Control::ViewerHarmonicsShiftEdit,
+                                 Control::ViewerHarmonicsCountEdit};
+        const std::uint16_t values[] = {settings_.harmonicsSpacing, settings_.harmonicsShift,
+                                        settings_.harmonicsCount};
+        const char* idle[] = {"space", "biass", "harm nbr"};
+        for (int k = 0; k < 3; ++k) {
+            setText(edits[k], on ? std::to_string(values[k]) : idle[k]);
+            setEnabled(edits[k], on);
+        }
+        post(Command::ParameterChanged);
+    });
+    onToggle(Control::ViewerForceF0Box, [this](bool on) {
+        settings_.forceF0 = on;
+        evaluateNeeds();
+        post(Command::AskRestart);
+    });
+
+    // Navigation.
+    onClick(Control::ViewerNextButton, [this] {
+        state_.autoContinuous = false;
+        setChecked(Control::ViewerShowGraphsBox, true);
+        setEnabled(Control::StartSaveStreamsBox, false);
+        setEnabled(Control::StartWindowShapeGroup, false);
+        setEnabled(Control::StartRectangleFillingEdit, false);
+        setEnabled(Control::StartGaussSmearEdit, false);
+        state_.markerBackOffset = 0;
+        post(Command::Next);
+    });
+    onClick(Control::ViewerBackButton, [this] { post(Command::Back); });
+    onClick(Control::ViewerSaveRecordButton, [this] { post(Command::SaveRecord); });
+    onClick(Control::ViewerSaveHistoryButton, [this] { post(Command::SaveHistory); });
+    onClick(Control::ViewerGoToButton, [this] { post(Command::GoTo); });
+    onClick(Control::ViewerRepeatButton, [this] {
+        setChecked(Control::ViewerShowGraphsBox, true);
+        drawUnderlines();
+        post(Command::Repeat);
+    });
+    onClick(Control::ViewerRepaintButton, [this] {
+        drawUnderlines();
+        drawGuideLine();
+        post(Command::Recompute, true);
+        setChecked(Control::ViewerStepwiseBox, true);
+    });
+    onClick(Control::ViewerBreakButton, [this] {
+        setChecked(Control::ViewerStepwiseBox, true);
+        settings_.hibernateWhenFinished = false;
+        setText(Control::StartPromptLabel,
+                "Click \"" + std::string(controlInfo(Control::StartRunButton).caption) +
+                    "\" to load wave signal");
+        saveInit();
+        post(Command::BreakPass);
+    });
+    onClick(Control::ViewerScratchButton, [this] {
+        setChecked(Control::ViewerShowGraphsBox, true);
+        setChecked(Control::ViewerStepwiseBox, true);
+        if (host_ && host_->ask("Restart from scratch?", Buttons::YesNo, true) == Answer::Yes)
+            post(Command::Restart);
+        setChecked(Control::ViewerScratchLockBox, true);
+    });
+    onClick(Control::ViewerFinishButton, [this] {
+        saveInit();
+        if (host_ &&
+            host_->ask("Break the analysis?\r\nChoose rather \"Break\" button (if you have not "
+                       "done it yet) if you like to save all reults...",
+                       Buttons::YesNo, false, "FFT") == Answer::Yes) {
+            if (links.quit) links.quit();
+        }
+    });
+    onClick(Control::ViewerStartWindowButton, [this] {
+        setText(Control::StartLifterEdit, text(Control::ViewerLifterEdit));
+        setVisible(Control::StartShowViewerButton, true);
+        if (links.showStartWindow) links.showStartWindow();
+        state_.command = Command::Idle;
+    });
+    onClick(Control::ViewerPlayButton, [this] { togglePlay(); });
+    onClick(Control::ViewerSearchButton, [this] { onSearchButton(); });
+    for (Control c : {Control::ViewerSpectrumZoomInButton, Control::ViewerSpectrumZoomOutButton,
+                      Control::ViewerSpectrumZoomResetButton, Control::ViewerCepstrumZoomInButton,
+                      Control::ViewerCepstrumZoomOutButton,
+                      Control::ViewerCepstrumZoomResetButton})
+        onClick(c, [this, c] { onZoom(c); });
+
+    onToggle(Control::ViewerStepwiseBox, [this](bool on) { onStepwise(on); });
+    onToggle(Control::ViewerShowGraphsBox, [this](bool on) { onShowGraphs(on); });
+    onToggle(Control::ViewerLockBreakBox,
+             [this](bool on) { setEnabled(Control::ViewerBreakButton, !on); });
+    onToggle(Control::ViewerLockFinishBox,
+             [this](bool on) { setEnabled(Control::ViewerFinishButton, !on); });
+    onToggle(Control::ViewerScratchLockBox,
+             [this](bool on) { setEnabled(Control::ViewerScratchButton, !on); });
+    onToggle(Control::ViewerLockOutputBox, [this](bool on) { onLockOutput(on); });
+    onToggle(Control::ViewerLockDiagnosticBox, [this](bool on) { onLockDiagnostic(on); });
+    onToggle(Control::ViewerLockSearchBox, [this](bool on) { onLockSearch(on); });
+
+    // Windows search group.
+    onToggle(Control::ViewerPrintBestPartProcessBox, [this](bool on) {
+        settings_.printBestPartProcess = on;
+        setVisible(Control::ViewerPrintOnlyBestPartsBox, on);
+    });
+    onToggle(Control::ViewerPrintOnlyBestPartsBox,
+             [this](bool on) { settings_.printOnlyBestParts = on; });
+    onToggle(Control::ViewerOverwriteReportsBox,
+             [this](bool on) { settings_.overwriteReports = on; });
+    onToggle(Control::ViewerPrintAllSoundsIndexBox,
+             [this](bool on) { settings_.printAllSoundsIndex = on; });
+    onToggle(Control::ViewerPrintSelectedSoundsIndexesBox,
+             [this](bool on) { settings_.printSelectedSoundsIndexes = on; });
+    onExit(Control::ViewerSearchGaussRangeEdit,
+           [this] { onRangeEditExit(Control::ViewerSearchGaussRangeEdit); });
+    onExit(Control::ViewerSearchBestPartRangeEdit,
+           [this] { onRangeEditExit(Control::ViewerSearchBestPartRangeEdit); });
+    QObject::connect(edit(Control::ViewerSearchExamplesEdit), &QLineEdit::textChanged,
+                     control(Control::ViewerSearchExamplesEdit), [this](const QString& t) {
+                         settings_.searchExamplesText = toLatin1(t);
+                         if (auto v = integerOf(settings_.searchExamplesText);
+                             v && *v >= 0 && *v <= 32000)
+                             settings_.searchExamplesPerClass = std::uint16_t(*v);
+                         saveInit();
+                     });
+    QObject::connect(edit(Control::ViewerSearchAveragingEdit), &QLineEdit::textChanged,
+                     control(Control::ViewerSearchAveragingEdit), [this](const QString& t) {
+                         if (state_.windowsSearchRunning) return;
+                         const std::string s = toLatin1(t);
+                         settings_.typed.searchAveragingFrames = s;
+                         const std::string what = "The \"" + s + "\" in the \"" +
+                                                  caption(Control::ViewerSearchAveragingLabel) +
+                                                  "\"";
+                         if (auto v = integerOf(s)) {
+                             if (*v < 1) {
+                                 if (host_) host_->message(what + " must be >0!");
+                             } else {
+                                 settings_.searchAveragingFrames = int(std::min<long long>(*v, 255));
+                                 settings_.averagingFrames = settings_.searchAveragingFrames;
+                                 settings_.averagingFramesPerStream[0] =
+                                     std::uint32_t(settings_.averagingFrames);
+                                 setText(Control::ViewerAveragingFramesEdit,
+                                         std::to_string(settings_.averagingFrames));
+                             }
+                         } else if (!s.empty() && s != "-" && s != "+" && host_) {
+                             host_->message(what + " is not an integer!");
+                         }
+                         settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
+                         post(Command::FramesChanged);
+                     });
+
+    // Diagnostic box.
+    QObject::connect(edit(Control::ViewerAveragingFramesEdit), &QLineEdit::textChanged,
+                     control(Control::ViewerAveragingFramesEdit),
+                     [this](const QString&) { onAveragingFramesChange(); });
+    onExit(Control::ViewerAveragingFramesEdit, [this] {
+        const std::string t = text(Control::ViewerAveragingFramesEdit);
+        if (!integerOf(t) && host_) {
+            host_->message("The \"" + t + "\" in the \"" + caption(Control::ViewerAveragingFramesLabel) +
+                           "\" is not an integer!");
+            control(Control::ViewerAveragingFramesEdit)->setFocus();
+        }
+        post(Command::FramesChanged);
+    });
+    onExit(Control::ViewerRectangleFillingEdit, [this] { onRectangleFillingExit(); });
+    QObject::connect(edit(Control::ViewerLifterEdit), &QLineEdit::textChanged,
+                     control(Control::ViewerLifterEdit), [this](const QString& t) {
+                         settings_.typed.lifterThreshold = toLatin1(t);
+                         setLifterThreshold(settings_, settings_.typed.lifterThreshold);
+                         post(Command::ParameterChanged);
+                     });
+    onExit(Control::ViewerLifterEdit, [this] {
+        const std::string back = setLifterThreshold(settings_, text(Control::ViewerLifterEdit));
+        setText(Control::ViewerLifterEdit, back);
+        post(Command::Recompute, false);
+    });
+    onExit(Control::ViewerWindowWidthEdit, [this] {
+        settings_.typed.windowWidth = text(Control::ViewerWindowWidthEdit);
+        if (host_) {
+            try {
+                setWindowWidth(settings_, state_, *host_, settings_.typed.windowWidth);
+                state_.averagingRunActive = true;
+            } catch (const std::exception&) {
+                // A refused width is dropped without a message; the edit keeps the text.
+            }
+        }
+        post(Command::Recompute, true);
+    });
+    onExit(Control::ViewerJumpSamplesEdit, [this] {
+        const std::string t = text(Control::ViewerJumpSamplesEdit);
+        const auto v = integerOf(t);
+        if (!v) {
+            if (host_)
+                host_->message("Error in " + caption(Control::ViewerJumpSamplesLabel) + ". The " +
+                               t + " is not an integer");
+            return;
+        }
+        // The stepping needs a hop of 1 to 65535 samples.
+        settings_.jumpPoints = std::uint16_t(std::clamp<long long>(*v, 1, 65535));
+        setText(Control::ViewerJumpSamplesEdit, std::to_string(settings_.jumpPoints));
+        setText(Control::StartJumpSamplesEdit, std::to_string(settings_.jumpPoints));
+        showJumpInSearchRange();
+    });
+    QObject::connect(edit(Control::ViewerGaussDeviationEdit), &QLineEdit::textChanged,
+                     control(Control::ViewerGaussDeviationEdit), [this](const QString& t) {
+                         settings_.typed.gaussDeviation = toLatin1(t);
+                         state_.weightsDirty = true;
+                         post(Command::ParameterChanged);
+                     });
+    onExit(Control::ViewerGaussRatioEdit, [this] {
+        const auto v = integerOf(text(Control::ViewerGaussRatioEdit));
+        const auto dev = integerOf(text(Control::ViewerGaussDeviationEdit));
+        if (!v || !dev) {
+            if (host_)
+                host_->message("'" + (v ? text(Control::ViewerGaussDeviationEdit)
+                                        : text(Control::ViewerGaussRatioEdit)) +
+                               "' is not a valid integer value");
+        } else {
+            // The divisor must be at least 1.
+            settings_.gaussRatioDivisor = std::uint16_t(std::clamp<long long>(*v, 1, 65535));
+            settings_.gaussDeviationPoints = std::int32_t(*dev);
+            settings_.gaussDeviation = double(*dev) / settings_.gaussRatioDivisor;
+            state_.weightsDirty = true;
+            setText(Control::ViewerGaussDeviationLabel,
+                    "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor));
+        }
+        post(Command::ParameterChanged);
+    });
+    onExit(Control::ViewerCepstrumRangeEdit, [this] { onCepstrumRangeExit(); });
+    QObject::connect(edit(Control::ViewerCepstrumRangeEdit), &QLineEdit::returnPressed,
+                     control(Control::ViewerCepstrumRangeEdit), [this] { onCepstrumRangeExit(); });
+
+    // Labels and panels that answer a click.
+    for (Control c : {Control::ViewerGaussIncLabel, Control::ViewerGaussDecLabel,
+                      Control::ViewerHarmonicsIncLabel, Control::ViewerHarmonicsDecLabel,
+                      Control::ViewerHarmonicsSpacingEdit, Control::ViewerHarmonicsShiftEdit,
+                      Control::ViewerHarmonicsCountEdit})
+        control(c)->installEventFilter(this);
+    for (Control c : harmonicsEdits) {
+        onExit(c, [this, c] { onHarmonicsExit(c); });
+    }
+    onExit(Control::ViewerGaussDeviationEdit, [this] {
+        state_.weightsDirty = true;
+        post(Command::ParameterChanged);
+    });
+    for (Control c : {Control::ViewerCepstrumRangeLabel, Control::ViewerCategory1NameLabel,
+                      Control::ViewerCategory2NameLabel, Control::ViewerCategory3NameLabel,
+                      Control::ViewerCategory4NameLabel})
+        control(c)->installEventFilter(this);
+    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel,
+                      Control::ViewerAgePanel, Control::ViewerGenderPanel})
+        static_cast<QPlainTextEdit*>(control(c))->viewport()->installEventFilter(this);
+}
+
+bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        for (Control c : harmonicsEdits)
+            if (watched == control(c)) selectHarmonicsEdit(c);
+    if (event->type() != QEvent::MouseButtonRelease) return QScrollArea::eventFilter(watched, event);
+    if (watched == control(Control::ViewerGaussIncLabel) ||
+        watched == control(Control::ViewerGaussDecLabel)) {
+        onGaussStep(watched == control(Control::ViewerGaussIncLabel));
+        return true;
+    }
+    if (watched == control(Control::ViewerHarmonicsIncLabel) ||
+        watched == control(Control::ViewerHarmonicsDecLabel)) {
+        onHarmonicsStep(watched == control(Control::ViewerHarmonicsIncLabel));
+        return true;
+    }
+    if (watched == control(Control::ViewerCepstrumRangeLabel)) {
+        onCepstrumRangeLabel();
+        return true;
+    }
+    for (int k = 0; k < 4; ++k)
+        if (watched == control(categoryNameLabels[k])) {
+            renameCategory(k + 1);
+            return true;
+        }
+    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel,
+                      Control::ViewerAgePanel, Control::ViewerGenderPanel})
+        if (watched == static_cast<QPlainTextEdit*>(control(c))->viewport()) togglePanelHeight(c);
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// ---- handlers --------------------------------------------------------------------------------
+
+void VisualizationWindow::onCurveToggle(Control c) {
+    copyCurveToggles();
+    evaluateNeeds();
+    view_->visualization().redrawFrames = false;
+    const std::pair<Control, Control> familyB[] = {
+        {Control::ViewerVPSCurveBox, Control::ViewerAlignVPSBox},
+        {Control::ViewerCPSCurveBox, Control::ViewerAlignCPSBox},
+        {Control::ViewerVPCCurveBox, Control::ViewerAlignVPCBox},
+        {Control::ViewerCPCCurveBox, Control::ViewerAlignCPCBox}};
+    if (c == Control::ViewerAlignWeightedBox) {
+        post(Command::RewindRunOn);
+        return;
+    }
+    for (const auto& [toggle, align] : familyB) {
+        if (c != toggle && c != align) continue;
+        if (isChecked(toggle) || isChecked(align)) {
+            enableOutputs(!isChecked(Control::ViewerLockOutputBox));
+            setChecked(Control::ViewerStepwiseBox, true);
+            post(Command::RewindRunOn);
+        } else {
+            post(Command::Recompute);
+        }
+        return;
+    }
+    enableOutputs(!isChecked(Control::ViewerLockOutputBox));
+    if (c == Control::ViewerOriginalSignalCurveBox || c == Control::ViewerWeightedSignalCurveBox)
+        signalRangeRule();
+    post(Command::Recompute);
+}
+
+void VisualizationWindow::onStandardize(Control c) {
+    standardizationChanged_ = true;
+    for (const MirrorRow& row : mirrorRows) {
+        if (row.standardize != c || row.output == none) continue;
+        for (std::size_t s = 0; s < streamCount; ++s)
+            if (outputStreamBox(Stream(s)) == row.output) settings_.standardizeStream[s] = isChecked(c);
+    }
+    if (c == Control::ViewerOutputMultiMeanBox) return;
+    copyCurveToggles();
+    signalRangeRule();
+    evaluateNeeds();
+}
+
+void VisualizationWindow::onStepwise(bool on) {
+    settings_.stepwise = on;
+    setEnabled(Control::ViewerStartWindowButton, on);
+    if (!on) {
+        if (!state_.autoContinuous) setChecked(Control::ViewerLockOutputBox, true);
+        state_.autoContinuous = false;
+        setChecked(Control::ViewerLockFinishBox, true);
+        setChecked(Control::ViewerLockSearchBox, true);
+        setChecked(Control::ViewerScratchLockBox, true);
+        if (state_.outputsChanged) {
+            post(Command::AskRestart);
+            state_.outputsChanged = false;
+        }
+    }
+    setText(Control::ViewerStepwiseBox,
+            on ? "Stepwise/continuos performance" : "Continuos/stepwise performance");
+    for (Control c : {Control::ViewerBackButton, Control::ViewerNextButton, Control::ViewerGoToButton})
+        setEnabled(c, on && (c != Control::ViewerBackButton || state_.position > 0));
+    view_->event(ViewEvent::FocusNext);
+    if (files_.report.isOpen()) setEnabled(Control::ViewerSaveRecordButton, on);
+    setEnabled(Control::StartSaveStreamsBox, false);
+    setEnabled(Control::StartWindowShapeGroup, false);
+    setEnabled(Control::StartRectangleFillingEdit, false);
+    setEnabled(Control::StartGaussSmearEdit, false);
+    if (!state_.averagingRunActive) {
+        if (!on && !isChecked(Control::ViewerLockDiagnosticBox))
+            setChecked(Control::ViewerLockDiagnosticBox, true);
+        if (!on && !isChecked(Control::ViewerLockOutputBox))
+            setChecked(Control::ViewerLockOutputBox, true);
+    }
+    setEnabled(Control::ViewerAveragingShowBox, on);
+    setEnabled(Control::ViewerScratchButton, false);
+    setChecked(Control::ViewerScratchLockBox, true);
+    if (state_.command != Command::AskRestart) state_.command = Command::Analyse;
+    state_.markerBackOffset = 0;
+    setEnabled(Control::ViewerT0LimitGroup, on);
+}
+
+void VisualizationWindow::onShowGraphs(bool on) {
+    settings_.showGraphs = on;
+    setChecked(Control::ViewerStepwiseBox, on);
+    evaluateNeeds();
+    if (host_) host_->processEvents();
+    state_.bordersRedrawRequested = on;
+}
+
+void VisualizationWindow::onLockOutput(bool locked) {
+    const bool unlocked = !locked;
+    if (unlocked) setChecked(Control::ViewerStepwiseBox, true);
+    enableOutputs(unlocked);
+    if (standardizationChanged_) {
+        standardizationChanged_ = false;
+        post(Command::AskRestart);
+    }
+    if (host_) host_->processEvents();
+    const std::string cap = caption(Control::ViewerLockOutputBox);
+    if (unlocked && host_)
+        host_->message("Any change in the outputs streams content will start analysis from "
+                       "scratch.\r\nNothing, but a report additions, will be saved when the \"" +
+                       cap + "\" is not checked");
+    if (files_.report.isOpen()) {
+        files_.report.write(
+            "\r>>>>>>>>\rThe \"" + cap + "=" + (locked ? "True" : "False") +
+            (locked ? "\" was locked - the output check boxes were closed for changes.\rThe "
+                      "\"Analysis parameters\" list will be repeated"
+                    : "\" was unlocked - the output check boxes were opened for changes.\rThe "
+                      "\"Analysis parameters\" list will be repeated") +
+            "\rThe last one will be valid\r <<<<<<<<\r\n");
+        files_.report.flush();
+    }
+}
+
+void VisualizationWindow::onLockDiagnostic(bool locked) {
+    settings_.lockDiagnosticBox = locked;
+    setEnabled(Control::ViewerDiagnosticGroup, !locked);
+    if (!locked) setChecked(Control::ViewerStepwiseBox, true);
+    if (!state_.windowsSearchRunning && host_) {
+        if (!locked)
+            host_->message("After locking you will be offered to restart analysis from "
+                           "scratch\r\n- it is a must if you have changed the sweeping windows "
+                           "width or averaging parameter, etc.");
+        else if (host_->ask("Restart from scratch (due to relocking the \"Diagnostic Box\")?\r\n- "
+                            "it is a must if you have changed the sweeping windows width or "
+                            "averaging parameter, etc.",
+                            Buttons::YesNo, true) == Answer::Yes)
+            post(Command::AskRestart);
+    }
+    setVisible(Control::ViewerShowT0AveragingBox, !locked);
+    if (locked) {
+        setChecked(Control::ViewerSinusHarmonicsBox, false);
+        view_->setPosition(Control::ViewerFilterGroup, 0);
+    }
+    setChecked(Control::ViewerAveragingShowBox, true);
+    setChecked(Control::ViewerShowGraphsBox, true);
+}
+
+void VisualizationWindow::onLockSearch(bool locked) {
+    for (Control c : {Control::ViewerSearchGroup, Control::ViewerSearchExamplesEdit,
+                      Control::ViewerSearchGaussRangeEdit, Control::ViewerSearchBestPartRangeEdit,
+                      Control::ViewerSearchAveragingEdit, Control::ViewerSearchStageEdit,
+                      Control::ViewerLockBreakBox, Control::ViewerPrintSelectedSoundsIndexesBox,
+                      Control::ViewerPrintBestPartProcessBox, Control::ViewerPrintOnlyBestPartsBox,
+                      Control::ViewerOverwriteReportsBox})
+        setEnabled(c, !locked);
+    if (!locked) {
+        setChecked(Control::ViewerStepwiseBox, true);
+        view_->event(ViewEvent::FocusNext);
+    }
+}
+
+void VisualizationWindow::onRangeEditExit(Control c) {
+    if (!host_) return;
+    const bool gauss = c == Control::ViewerSearchGaussRangeEdit;
+    const Control label = gauss ? Control::ViewerGaussRangeLabel : Control::ViewerBestPartRangeLabel;
+    const std::string t = text(c);
+    const RangeFieldCheck check = gauss ? checkGaussRangeText(t, caption(label), *host_)
+                                        : checkBestPartRangeText(t, caption(label), *host_);
+    (gauss ? settings_.searchGaussIndexRange : settings_.searchBestPartRange) = check.range;
+    if (check.rewritten) setText(c, *check.rewritten);
+    (gauss ? settings_.typed.searchGaussRange : settings_.typed.searchBestPartRange) = text(c);
+    if (check.refocus) control(c)->setFocus();
+}
+
+void VisualizationWindow::onSearchButton() {
+    const bool running = caption(Control::ViewerSearchButton) != searchIdleCaption;
+    state_.stripPageStart = std::numeric_limits<std::int32_t>::max();
+    for (Control c : {Control::ViewerSearchExamplesEdit, Control::ViewerSearchGaussRangeEdit,
+                      Control::ViewerSearchBestPartRangeEdit, Control::ViewerSearchAveragingEdit,
+                      Control::ViewerSearchStageEdit, Control::ViewerBackButton,
+                      Control::ViewerPrintSelectedSoundsIndexesBox,
+                      Control::ViewerPrintBestPartProcessBox, Control::ViewerPrintOnlyBestPartsBox,
+                      Control::ViewerOverwriteReportsBox})
+        setEnabled(c, running);
+    if (running) {
+        setEnabled(Control::ViewerAveragingShowBox, true);
+        setText(Control::ViewerSearchButton, std::string(searchIdleCaption));
+        setEnabled(Control::ViewerSearchBestPartRangeEdit, true);
+        state_.searchBreakRequested = true;
+        if (files_.gauss.isOpen()) {
+            files_.gauss.flush();
+            files_.gauss.close();
+        }
+    } else if (host_) {
+        setChecked(Control::ViewerAveragingShowBox, true);
+        setEnabled(Control::ViewerAveragingShowBox, false);
+        setEnabled(Control::ViewerSearchBestPartRangeEdit, false);
+        setChecked(Control::ViewerLockSearchBox, false);
+        view_->event(ViewEvent::FocusNext);
+        setChecked(Control::ViewerLockSearchBox, true);
+        setVisible(Control::ViewerShowT0AveragingBox, true);
+        setChecked(Control::ViewerShowT0AveragingBox, true);
+        settings_.rectangleFilling = std::uint16_t(settings_.windowWidth / 2 - 1);
+        setText(Control::ViewerRectangleFillingEdit, std::to_string(settings_.rectangleFilling));
+        state_.searchBreakRequested = false;
+        // The search chooses its results file itself and runs over the whole signal; its
+        // stepping waits pass through this window's event loop.
+        WindowsSearchRun run;
+        run.strip = view_->stripHooks();
+        windowsSearch(settings_, state_, files_, *host_, run, ">Button12Click");
+        setEnabled(Control::ViewerLockBreakBox, true);
+    }
+    setEnabled(Control::ViewerBackButton, true);
+}
+
+void VisualizationWindow::onAveragingFramesChange() {
+    const std::string t = text(Control::ViewerAveragingFramesEdit);
+    settings_.typed.averagingFrames = t;
+    const std::string what =
+        "The \"" + t + "\" in the \"" + caption(Control::ViewerAveragingFramesLabel) + "\"";
+    if (const auto v = integerOf(t)) {
+        if (*v <= 0) {
+            // The count stays in force: the averaging needs 1 to 255 frames.
+            if (host_) host_->message(what + " must be >0!");
+        } else {
+            if (*v >= 256) {
+                if (host_) host_->message(what + " must be <256!");
+                settings_.averagingFrames = 255;
+                setText(Control::ViewerAveragingFramesEdit, "255");
+            } else {
+                settings_.averagingFrames = std::int32_t(*v);
+            }
+            settings_.averagingFramesPerStream[0] = std::uint32_t(settings_.averagingFrames);
+            setText(Control::StartAveragingFramesEdit, text(Control::ViewerAveragingFramesEdit));
+            const CurveToggles& c = settings_.curves;
+            if (settings_.averagingFrames == 1 &&
+                (c.varyingPS || c.constantPS || c.varyingPC || c.constantPC) && host_)
+                host_->message("Averaged frames number is=1 so plots of cPS and cPC will be = PS "
+                               "or PC, and plots of vPs and of vPC will be = 0");
+        }
+    } else if (!t.empty() && t != "-" && t != "+" && host_) {
+        host_->message(what + " is not an integer!");
+    }
+    std::uint32_t most = std::uint32_t(settings_.averagingFrames);
+    if (settings_.doMultiMean)
+        for (std::size_t k = 0; k <= settings_.streamSlotCount && k < settings_.averagingFramesPerStream.size(); ++k)
+            most = std::max(most, settings_.averagingFramesPerStream[k]);
+    settings_.averagingFramesMax = std::uint16_t(most);
+    post(Command::ParameterChanged);
+}
+
+void VisualizationWindow::onRectangleFillingExit() {
+    state_.weightsDirty = true;
+    const std::string t = text(Control::ViewerRectangleFillingEdit);
+    settings_.typed.rectangleFilling = t;
+    const auto v = integerOf(t);
+    const int half = settings_.windowWidth / 2;
+    // A text that is no integer, or a negative one, keeps the filling at its least, 1.
+    long long f = v && *v >= 0 ? *v % half : 1;
+    if (f < 1) f = 1;
+    settings_.rectangleFilling = std::uint16_t(f);
+    settings_.rectangleFillingEntry = std::int32_t(f);
+    setText(Control::ViewerRectangleFillingEdit, std::to_string(f));
+    setText(Control::StartRectangleFillingEdit, std::to_string(f));
+    settings_.typed.rectangleFilling = std::to_string(f);
+    post(Command::ParameterChanged);
+}
+
+void VisualizationWindow::onWindowShape(int index) {
+    settings_.windowShape = WindowShape(index);
+    view_->setPosition(Control::ViewerF0WindowShapeGroup, index);
+    view_->setPosition(Control::StartWindowShapeGroup, index);
+    view_->setPosition(Control::StartF0WindowShapeGroup, index);
+    const bool gauss = settings_.windowShape == WindowShape::Gauss;
+    for (Control c : {Control::ViewerGaussDeviationLabel, Control::ViewerGaussIncLabel,
+                      Control::ViewerGaussDecLabel, Control::ViewerGaussDeviationEdit})
+        setVisible(c, gauss);
+    if (gauss)
+        setText(Control::ViewerGaussDeviationLabel,
+                "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor));
+    setVisible(Control::ViewerWindowGraphTitleLabel, true);
+    if (!isChecked(Control::ViewerWindowsGraphOffBox)) {
+        const auto* b = groups_[std::size_t(Control::ViewerWindowShapeGroup)]->button(index);
+        setText(Control::ViewerWindowGraphTitleLabel,
+                "Weighting window \"" + toLatin1(b->text()) + "\"");
+    }
+    setEnabled(Control::ViewerGaussRatioEdit, gauss);
+    state_.weightsDirty = true;
+    post(Command::ParameterChanged);
+}
+
+void VisualizationWindow::onNeper(bool on) {
+    settings_.neperScale = on;
+    auto& vis = view_->visualization();
+    if (on) {
+        settings_.spectrumRange = 10;
+        vis.cepstrumRange = std::uint16_t(vis.cepstrumRangeBase >> 3);
+    } else {
+        settings_.spectrumRange = settings_.spectrumRangeDefault;
+        vis.cepstrumRange = vis.cepstrumRangeBase;
+    }
+    vis.keepCepstrumRange = true;
+    post(Command::ScaleChanged);
+}
+
+void VisualizationWindow::onZoom(Control c) {
+    auto& vis = view_->visualization();
+    auto ratio = [](int base, int range) { return fmt::fixed(double(base) / range, 15, 3); };
+    const bool spectrum = c == Control::ViewerSpectrumZoomInButton ||
+                          c == Control::ViewerSpectrumZoomOutButton ||
+                          c == Control::ViewerSpectrumZoomResetButton;
+    if (spectrum) {
+        std::uint16_t& r = settings_.spectrumRange;
+        const int base = settings_.spectrumRangeDefault;
+        if (c == Control::ViewerSpectrumZoomInButton) {
+            if (r > 2) r = std::uint16_t(fmt::roundHalfEven(r / 2.0L));
+            setText(Control::ViewerSpectrumZoomLabel, "Augmentation " + ratio(base, r));
+        } else if (c == Control::ViewerSpectrumZoomOutButton) {
+            if (r < 32768) r = std::uint16_t(r * 2);
+            setText(Control::ViewerSpectrumZoomLabel, "Augmentation " + ratio(base, r));
+        } else {
+            r = std::uint16_t(base);
+            setText(Control::ViewerSpectrumZoomLabel, "Augmentation 1");
+            setText(Control::ViewerSpectrumZoomResetButton, "Reset " + std::to_string(base));
+        }
+        setChecked(Control::ViewerStepwiseBox, true);
+        view_->visualization().redrawFrames = false;
+        post(Command::Recompute, false);
+        return;
+    }
+    std::uint16_t& r = vis.cepstrumRange;
+    if (c == Control::ViewerCepstrumZoomInButton) {
+        if (r > 1) r = std::uint16_t(fmt::roundHalfEven(r / 2.0L));
+        setText(Control::ViewerCepstrumZoomLabel, "Augmentation " + ratio(vis.cepstrumRangeBase, r));
+    } else if (c == Control::ViewerCepstrumZoomOutButton) {
+        if (r < 32768) r = std::uint16_t(r * 2);
+        setText(Control::ViewerCepstrumZoomLabel, "Augmentation " + ratio(vis.cepstrumRangeBase, r));
+    } else {
+        r = vis.cepstrumRangeBase;
+        setText(Control::ViewerCepstrumZoomLabel, "Augmentation 1");
+        setText(Control::ViewerCepstrumZoomResetButton,
+                "Reset " + std::to_string(vis.cepstrumRangeBase));
+    }
+    setText(Control::ViewerCepstrumRangeEdit, std::to_string(r));
+    setChecked(Control::ViewerStepwiseBox, true);
+    vis.keepCepstrumRange = true;
+    post(Command::Recompute);
+}
+
+void VisualizationWindow::onCepstrumRangeLabel() {
+    const bool show = !view_->visible(Control::ViewerCepstrumRangeEdit);
+    setVisible(Control::ViewerCepstrumRangeEdit, show);
+    QWidget* label = control(Control::ViewerCepstrumRangeLabel);
+    const QRect e = control(Control::ViewerCepstrumRangeEdit)->geometry();
+    auto& vis = view_->visualization();
+    if (show) {
+        setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
+        label->move(e.right() + 4, label->y());
+        setText(Control::ViewerCepstrumRangeLabel,
+                "Click e.g.\r\n\"" + caption(Control::ViewerRepaintButton) + "\"\r\nto execute");
+        vis.keepCepstrumRange = true;
+    } else {
+        label->move(e.left(), label->y());
+        setText(Control::ViewerCepstrumRangeLabel, cepstrumRangeCaption);
+    }
+}
+
+void VisualizationWindow::onCepstrumRangeExit() {
+    auto& vis = view_->visualization();
+    vis.cepstrumRangeBase = vis.cepstrumRange;
+    const std::string t = text(Control::ViewerCepstrumRangeEdit);
+    double value = 0;
+    const char* b = t.data();
+    while (b < t.data() + t.size() && *b == ' ') ++b;
+    const auto [end, error] = std::from_chars(b, t.data() + t.size(), value);
+    if (error != std::errc{} || end != t.data() + t.size() || b == end) {
+        if (host_) host_->message("'" + t + "' is not a valid floating point value");
+        return;
+    }
+    vis.cepstrumRange = std::uint16_t(std::clamp(std::trunc(value), 0.0, 65535.0));
+    setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
+    post(Command::Recompute, false);
+    vis.keepCepstrumRange = true;
+}
+
+void VisualizationWindow::onGaussStep(bool up) {
+    const auto v = integerOf(text(Control::ViewerGaussDeviationEdit));
+    if (!v || *v < 0) {
+        // A numerator that is no count starts again from 0.
+        setText(Control::ViewerGaussDeviationEdit, "0");
+    } else {
+        const long long next = up ? std::min<long long>(*v + 1, 65535) : (*v > 0 ? *v - 1 : 0);
+        setText(Control::ViewerGaussDeviationEdit, std::to_string(next));
+    }
+    state_.weightsDirty = true;
+    post(Command::ParameterChanged);
+}
+
+int VisualizationWindow::harmonicsIndex(Control c) const {
+    for (int k = 0; k < 3; ++k)
+        if (harmonicsEdits[k] == c) return k;
+    return 0;
+}
+
+void VisualizationWindow::storeHarmonic(Control c, long long value) {
+    const auto v = std::uint16_t(value);
+    switch (harmonicsIndex(c)) {
+    case 0:
+        settings_.harmonicsSpacing = v;
+        break;
+    case 1:
+        settings_.harmonicsShift = v;
+        break;
+    default:
+        settings_.harmonicsCount = v;
+        break;
+    }
+    setText(c, std::to_string(value));
+}
+
+void VisualizationWindow::selectHarmonicsEdit(Control selected) {
+    selectedHarmonic_ = selected;
+    for (Control c : harmonicsEdits)
+        paintBase(control(c), c == selected ? QColor(Qt::red) : QColor(Qt::green));
+}
+
+void VisualizationWindow::onHarmonicsExit(Control c) {
+    const std::string t = text(c);
+    auto v = integerOf(t);
+    if (!v || *v < 0 || *v > 65535) {
+        if (host_) host_->message("The \"" + t + "\" is not an integer number, correct it!");
+        v = 65535;
+        control(c)->setFocus();
+    }
+    // The generator needs at least one harmonic.
+    if (c == Control::ViewerHarmonicsCountEdit && *v < 1) v = 1;
+    storeHarmonic(c, *v);
+    post(Command::ParameterChanged);
+}
+
+void VisualizationWindow::onHarmonicsStep(bool up) {
+    const Control c = selectedHarmonic_;
+    const long long v = integerOf(text(c)).value_or(0);
+    long long next = v;
+    if (up)
+        next = v < 65535 ? v + 1 : v;
+    else if (c == Control::ViewerHarmonicsCountEdit)
+        next = v <= 1 ? 1 : v - 1;
+    else
+        next = v > 0 ? v - 1 : 0; // a spacing or shift of 0 stays 0
+    storeHarmonic(c, next);
+    post(Command::ParameterChanged);
+}
+
+// ---- pointer read-outs ----------------------------------------------------------------------
+
+void VisualizationWindow::readPointer(int x, int y) {
+    const PlotPanels& p = view_->panels();
+    const PanelScales& sc = view_->scales();
+    const double rate = settings_.samplingRate;
+    const int n = settings_.windowWidth;
+    const QPoint global = surface_->mapToGlobal(QPoint(x, y));
+    setText(Control::ViewerCoordinatesLabel, "(x, y)=(" + std::to_string(global.x()) + ", " +
+                                                 std::to_string(global.y()) + ")");
+    QLabel* readout = static_cast<QLabel*>(control(Control::ViewerReadoutLabel));
+    const Rgb under = canvas_->pixel(x, y);
+    const bool dark = under == colour::blue || under == colour::green || under == colour::olive ||
+                      under == colour::black || under == colour::purple;
+    auto colourLabel = [&](QLabel* l) {
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, qcolour(under));
+        pal.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        l->setPalette(pal);
+    };
+    auto within = [&](const PlotArea& a) { return x <= a.right() && y >= a.top && y <= a.bottom(); };
+    auto show = [&](const PlotArea& a, int dy, const std::string& t) {
+        setVisible(Control::ViewerReadoutLabel, true);
+        colourLabel(readout);
+        readout->move(a.left + 10, dy);
+        setText(Control::ViewerReadoutLabel, t);
+    };
+    auto wrapBin = [&](double b) { return b / n > 0.5 ? b - n : b; };
+    if (x <= p.strip.right() && y > p.strip.top && y <= p.strip.bottom() && sc.t0Strip.pixelsPerX > 0) {
+        const double px = x - p.strip.left;
+        const long long slice = state_.stripPageStart + fmt::roundHalfEven(px / sc.t0Strip.pixelsPerX + 0.5);
+        const int py = std::max(y - p.strip.top, 1);
+        const double t0 = py * 1000.0 / (sc.t0Strip.pixelsPerY * rate);
+        show(p.strip, p.strip.bottom() - 16,
+             "slice nbr " + std::to_string(slice) + " = " +
+                 fmt::fixed(slice * double(settings_.jumpPoints) / rate, 8, 2) + "s, " + "T0 = " +
+                 fmt::fixed(t0, 8, 3) + "ms=" + std::to_string(fmt::roundHalfEven(1000.0 / t0)) + "Hz");
+    } else if (within(p.signal) && sc.signal.pixelsPerX > 0) {
+        const double t = (x - p.signal.left) / sc.signal.pixelsPerX;
+        const double a = (sc.signal.baselineY - y) / sc.signal.pixelsPerY;
+        const double origin = state_.position + t;
+        show(p.signal, p.signal.top + 14,
+             "Origins time: " + fmt::fixed(origin, 8, 0) + " pts, ie " +
+                 fmt::fixed(origin / rate, 4, 3) + "s;" + " locals: time=" + fmt::fixed(t, 8, 1) +
+                 " pts, i.e. " + fmt::fixed(t * 1000 / rate, 8, 4) + " ms, ampl.=" +
+                 fmt::fixed(a, 8, 4));
+    } else if (within(p.spectrum) && sc.spectrum.pixelsPerX > 0) {
+        const double b = wrapBin((x - p.spectrum.left) / sc.spectrum.pixelsPerX);
+        show(p.spectrum, p.spectrum.top + 2,
+             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) + "Hz, " +
+                 fmt::fixed((sc.spectrum.baselineY - y) / sc.spectrum.pixelsPerY, 8, 2) +
+                 (settings_.neperScale ? " Np" : " dB"));
+    } else if (within(p.cepstrum) && view_->visualization().cepstrumXScale > 0) {
+        double q = (x - p.cepstrum.left) / view_->visualization().cepstrumXScale;
+        if (q > n / 2) q -= n;
+        std::string t = std::to_string(x) + " x; " + fmt::fixed(q, 8, 3) + "pt.,  " +
+                        fmt::fixed(1000 * q / rate, 8, 3) + "ms";
+        if (q > 0) t += "=" + fmt::fixed(rate / q, 8, 3) + "Hz. ";
+        t += " Cepstr. ampl.=" + fmt::fixed((sc.cepstrum.baselineY - y) / sc.cepstrum.pixelsPerY, 8, 3);
+        show(p.cepstrum, p.cepstrum.top + 2, t);
+    } else if (within(p.phase) && sc.phase.pixelsPerX > 0) {
+        const double b = wrapBin((x - p.phase.left) / sc.phase.pixelsPerX);
+        const double phi = (sc.phase.baselineY - y) / sc.phase.pixelsPerY;
+        show(p.phase, p.phase.top + 2,
+             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) + "Hz, " +
+                 fmt::fixed(phi, 8, 2) + " rad = " + fmt::fixed(phi * 180 / std::numbers::pi, 8, 2) +
+                 " grad");
+    } else if (x >= p.filterGraph.left - 2 && x <= p.filterGraph.right() &&
+               y >= p.filterGraph.top && y <= p.filterGraph.bottom() &&
+               sc.filterPanel.pixelsPerX > 0) {
+        setVisible(Control::ViewerReadoutLabel, false);
+        colourLabel(static_cast<QLabel*>(control(Control::ViewerSmallPanelTitleLabel)));
+        const double b = (x - p.filterGraph.left) / sc.filterPanel.pixelsPerX;
+        const bool db = isChecked(Control::ViewerFilterDbBox);
+        const double v = 1 - (y - p.filterGraph.top) / sc.filterPanel.pixelsPerY - (db ? 1 : 0);
+        setText(Control::ViewerSmallPanelTitleLabel,
+                "(" + std::to_string(fmt::roundHalfEven(b)) + ", " + std::to_string(y) + ")= (" +
+                    fmt::fixed(b * rate / n, 8, 0) + "Hz, " + fmt::fixed(v, 8, 3) + ")" +
+                    (db ? "dB)" : ")"));
+    } else if (x >= p.windowGraph.left && x <= p.windowGraph.right() && y >= p.windowGraph.top &&
+               y <= p.windowGraph.bottom() && sc.windowPanel.pixelsPerX > 0) {
+        setVisible(Control::ViewerReadoutLabel, false);
+        colourLabel(static_cast<QLabel*>(control(Control::ViewerWindowGraphTitleLabel)));
+        const double t = (x - p.windowGraph.left) / sc.windowPanel.pixelsPerX;
+        const double w = (p.windowGraph.bottom() - y + sc.windowPanel.baselineY / 1000.0) /
+                         sc.windowPanel.pixelsPerY;
+        setText(Control::ViewerWindowGraphTitleLabel,
+                "(" + std::to_string(fmt::roundHalfEven(t)) + ", " + std::to_string(y) + ")= (" +
+                    fmt::fixed(1000 * t / rate, 8, 3) + "ms, " + fmt::fixed(w, 8, 3) + ")");
+    } else {
+        setVisible(Control::ViewerReadoutLabel, false);
+        readout->move(p.signal.left + 10, p.signal.top + 16);
+        setText(Control::ViewerSmallPanelTitleLabel, view_->visible(Control::ViewerSmallPanelTitleLabel)
+                                                         ? text(Control::ViewerSmallPanelTitleLabel)
+                                                         : "");
+        setText(Control::ViewerWindowGraphTitleLabel, "Weighting windows shape");
+    }
+}
+
+// ---- category panels ------------------------------------------------------------------------
+
+void VisualizationWindow::togglePanelHeight(Control panel) {
+    QWidget* w = control(panel);
+    if (w->height() == 80) {
+        int allowance = 0;
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            allowance = s->size().height() - s->availableGeometry().height();
+        w->resize(w->width(), std::max(80, layoutHeight - w->y() - allowance));
+        if (panel == Control::ViewerPhonPanel || panel == Control::ViewerPersonPanel) w->raise();
+    } else {
+        w->resize(w->width(), 80);
+    }
+}
+
+void VisualizationWindow::renameCategory(int category) {
+    if (!host_ || category < 1 || category > 4) return;
+    std::string& name = settings_.categoryNames[std::size_t(category - 1)];
+    const auto answer = host_->inputBox("enter new name of the cathegory",
+                                        "Cath. " + std::to_string(category) + " Name", name);
+    // Cancel keeps the name; either way the init file is written again.
+    name = (answer ? *answer : name).substr(0, 255);
+    setText(categoryNameLabels[category - 1], name);
+    saveInit();
+}
+
+// ---- play -----------------------------------------------------------------------------------
+
+void VisualizationWindow::togglePlay() {
+    if (!player_->active()) {
+        if (state_.sampleCount == 0) {
+            if (host_) host_->message("No wave signal is loaded: there is nothing to play.");
+            return;
+        }
+        const std::string problem =
+            player_->start(state_.signal, state_.sampleCount, settings_.samplingRate);
+        if (!problem.empty()) {
+            if (host_) host_->message(problem);
+            return;
+        }
+    } else {
+        player_->stop();
+    }
+    auto* play = static_cast<QPushButton*>(control(Control::ViewerPlayButton));
+    play->setIcon(play->style()->standardIcon(player_->active() ? QStyle::SP_MediaStop
+                                                                : QStyle::SP_MediaPlay));
+}
+
+bool VisualizationWindow::playing() const {
+    return player_->active();
+}
+
+} // namespace spectral

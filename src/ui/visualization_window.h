@@ -1,0 +1,176 @@
+// The visualization window: the plot panels drawn on a window image, every run-time control of
+// the window placed as in its reference layout for a 1680x1050 screen (inside a scroll area, so a
+// smaller screen still reaches everything), and the handlers that copy control values into the
+// settings and post a command. No handler runs an analysis: the run's stepping wait executes the
+// command between portions.
+//
+// The view is the run's RunView: what the core writes (texts, checks, enabled states) lands on
+// the widgets, and a widget whose state changes that way runs its handler as a click would.
+// Setting a control to the state it already has runs nothing.
+#pragma once
+
+#include "analysis/settings.h"
+#include "plot/plotting_view.h"
+
+#include <QScrollArea>
+
+#include <array>
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace spectral {
+
+class Host;
+class QtCanvas;
+struct RunFiles;
+class VisualizationWindow;
+
+// What the window needs from the rest of the program. The start window's module owns the stream,
+// analysis and standardize selection logic; the program wires it here. Unset links do the
+// window's own minimum (noted at each).
+struct VisualizationLinks {
+    // The analysis needs from the chosen streams and shown curves (unset: deriveAnalysisNeeds).
+    std::function<void()> evaluateAnalysisNeeds;
+    // The output-lock enabling of both windows' stream boxes (unset: this window's boxes only).
+    std::function<void(bool unlocked)> enableOutputs;
+    // "Show only a half points" of the start window took this state (unset: the settings only).
+    std::function<void(bool halfPoints)> halfPointsChanged;
+    std::function<void()> showStartWindow;
+    std::function<void()> saveInitFile; // unset: the init file in RunState.programDirectory
+    std::function<void()> quit;         // "&Finish?" answered Yes
+};
+
+class VisualizationView : public PlottingView {
+public:
+    VisualizationView(VisualizationWindow& window, const AnalysisSettings& settings,
+                      RunState& state);
+    void event(ViewEvent event) override;
+
+protected:
+    void changed(Control control) override;
+
+private:
+    VisualizationWindow& window_;
+};
+
+class VisualizationWindow : public QScrollArea {
+public:
+    // The reference layout's client area.
+    static constexpr int layoutWidth = 1884;
+    static constexpr int layoutHeight = 1001;
+
+    VisualizationWindow(AnalysisSettings& settings, RunState& state, RunFiles& files);
+    ~VisualizationWindow() override;
+
+    VisualizationView& view() { return *view_; }
+    QtCanvas& canvas() { return *canvas_; }
+    // The host whose dialogs the handlers use; set before the window is shown.
+    void setHost(Host& host);
+    VisualizationLinks links;
+
+    QWidget* control(Control c) const { return widgets_[std::size_t(c)]; }
+    QWidget* surface() const;
+
+    // The activation steps (screen check, focus, guide line, colours, cepstrum range).
+    void activate();
+    // The screen notice's text when the screen is smaller than the layout needs, else empty.
+    static std::string screenNotice(int windowWidth, int windowHeight, int screenWidth,
+                                    int screenHeight);
+    // The pointer read-outs for a position in the window's client coordinates.
+    void readPointer(int x, int y);
+    // What the category panels were clicked: stretch or shrink.
+    void togglePanelHeight(Control panel);
+    void renameCategory(int category); // 1..4
+
+    // Plays or stops the run's recording (the samples in memory).
+    void togglePlay();
+    bool playing() const;
+
+    // Called by the view when the core changes a control.
+    void syncFromView(Control c);
+    // Shows the read-outs a continuous run has written since they were last shown.
+    void flushPending();
+    void viewEvent(ViewEvent e);
+    void repaintSurface();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Surface;
+    class Player;
+
+    void build();
+    void showControl(Control c);
+    void placeControls();
+    void wire();
+    void initialState();
+
+    // Handler helpers.
+    void post(Command code, std::optional<bool> redrawFrames = std::nullopt);
+    void setChecked(Control c, bool on);
+    void setText(Control c, const std::string& text);
+    void setEnabled(Control c, bool on);
+    void setVisible(Control c, bool on);
+    bool isChecked(Control c) const;
+    std::string text(Control c) const;
+    std::string caption(Control c) const;
+    void evaluateNeeds();
+    void enableOutputs(bool unlocked);
+    void saveInit();
+    void copyCurveToggles();
+    void signalRangeRule();
+    void drawUnderlines();
+    void drawGuideLine();
+    void showJumpInSearchRange();
+
+    void onCurveToggle(Control c);
+    void onStepwise(bool on);
+    void onShowGraphs(bool on);
+    void onLockOutput(bool locked);
+    void onLockDiagnostic(bool locked);
+    void onLockSearch(bool locked);
+    void onSearchButton();
+    void onRangeEditExit(Control c);
+    void onAveragingFramesChange();
+    void onRectangleFillingExit();
+    void onWindowShape(int index);
+    void onNeper(bool on);
+    void onCepstrumRangeExit();
+    void onCepstrumRangeLabel();
+    void onZoom(Control c);
+    void onStandardize(Control c);
+    void onGaussStep(bool up);
+    void onHarmonicsExit(Control c);
+    void onHarmonicsStep(bool up);
+    void selectHarmonicsEdit(Control c);
+    int harmonicsIndex(Control c) const;
+    void storeHarmonic(Control c, long long value);
+
+    AnalysisSettings& settings_;
+    RunState& state_;
+    RunFiles& files_;
+    Host* host_ = nullptr;
+    std::unique_ptr<QtCanvas> canvas_;
+    std::unique_ptr<VisualizationView> view_;
+    Surface* surface_ = nullptr;
+    std::array<QWidget*, controlCount> widgets_{};
+    std::array<QButtonGroup*, controlCount> groups_{};
+    std::unique_ptr<Player> player_;
+    bool syncing_ = false;
+    std::bitset<controlCount> pending_;
+    QTimer* flushTimer_ = nullptr;
+    bool standardizationChanged_ = false;
+    Control selectedHarmonic_ = Control::ViewerHarmonicsSpacingEdit;
+};
+
+} // namespace spectral

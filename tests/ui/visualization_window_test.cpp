@@ -1,0 +1,750 @@
+// The visualization window offscreen: its handlers through real clicks and edits, the run's
+// stepping wait driven by clicks, and every modal dialog answered by a script; a dialog the
+// script does not expect fails the test with its text.
+#include "batch/batch_run.h"
+#include "files/results_reader.h"
+#include "files/run_files.h"
+#include "qt_host.h"
+#include "run/run_driver.h"
+#include "support/test_files.h"
+#include "visualization_window.h"
+#include "vowel_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QApplication>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace spectral {
+namespace {
+
+using testing::scratchFile;
+
+// Answers the dialogs a test expects, in order; anything else fails the test with its text.
+class ScriptHost : public QtHost {
+public:
+    using QtHost::QtHost;
+
+    struct Reply {
+        std::string contains; // a piece of the dialog's text
+        int button = QMessageBox::Ok;
+        std::optional<std::string> typed; // input boxes: the text typed, nullopt = Cancel
+    };
+    std::deque<Reply> replies;
+    std::vector<std::string> shown;                // every dialog text, in order
+    std::map<std::string, std::string> files;      // default suffix -> chosen path
+    std::deque<std::function<void()>> clicks;      // what the operator does at each wait
+    int waits = 0;
+
+    void expect(std::string contains, int button = QMessageBox::Ok) {
+        replies.push_back({std::move(contains), button, std::nullopt});
+    }
+    void expectInput(std::string contains, std::optional<std::string> typed) {
+        replies.push_back({std::move(contains), QMessageBox::Ok, std::move(typed)});
+    }
+
+    void waitForEvents() override {
+        ++waits;
+        if (clicks.empty()) {
+            ADD_FAILURE() << "the run waits for a click the test does not make";
+            throw ProgramHalt("no click left");
+        }
+        auto click = std::move(clicks.front());
+        clicks.pop_front();
+        click();
+        processEvents();
+    }
+
+protected:
+    Reply take(const std::string& text) {
+        shown.push_back(text);
+        if (replies.empty() || text.find(replies.front().contains) == std::string::npos) {
+            ADD_FAILURE() << "unexpected dialog: " << text;
+            return {};
+        }
+        Reply r = replies.front();
+        replies.pop_front();
+        return r;
+    }
+    int execMessageBox(QMessageBox& box) override {
+        return take(box.text().toLatin1().toStdString()).button;
+    }
+    bool execInputDialog(QInputDialog& dialog) override {
+        const Reply r = take((dialog.windowTitle() + "|" + dialog.labelText()).toLatin1().toStdString());
+        if (r.typed) dialog.setTextValue(QString::fromLatin1(r.typed->c_str()));
+        return r.typed.has_value();
+    }
+    bool execFileDialog(QFileDialog& dialog) override {
+        const auto it = files.find(dialog.defaultSuffix().toStdString());
+        if (it == files.end()) {
+            ADD_FAILURE() << "unexpected file dialog: " << dialog.windowTitle().toStdString();
+            return false;
+        }
+        dialog.selectFile(QString::fromStdString(it->second));
+        return true;
+    }
+};
+
+struct WindowRig;
+void unlockDiagnosticBox(WindowRig& rig);
+
+struct WindowRig {
+    AnalysisSettings settings;
+    RunState state;
+    RunFiles files;
+    VisualizationWindow window{settings, state, files};
+    ScriptHost host{window.view()};
+
+    WindowRig() { window.setHost(host); }
+    ~WindowRig() {
+        for (const auto& r : host.replies) ADD_FAILURE() << "dialog never shown: " << r.contains;
+    }
+
+    QAbstractButton* button(Control c) { return static_cast<QAbstractButton*>(window.control(c)); }
+    QLineEdit* edit(Control c) { return static_cast<QLineEdit*>(window.control(c)); }
+    std::string text(Control c) { return window.view().text(c); }
+    bool checked(Control c) { return window.view().checked(c); }
+    void click(Control c) { button(c)->click(); }
+    // Types a text and leaves the edit.
+    void type(Control c, const std::string& t) {
+        edit(c)->setText(QString::fromLatin1(t.c_str()));
+        emit edit(c)->editingFinished();
+    }
+    void clickLabel(Control c) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.control(c), &release);
+    }
+    VisualizationState& vis() { return window.view().visualization(); }
+};
+
+void unlockDiagnosticBox(WindowRig& rig) {
+    rig.host.expect("After locking you will be offered to restart analysis from scratch");
+    rig.click(Control::ViewerLockDiagnosticBox);
+}
+
+TEST(VisualizationWindow, StartsWithTheLayoutsCaptionsDefaultsAndLocks) {
+    WindowRig rig;
+    EXPECT_EQ(rig.window.windowTitle(), "Spectrum\\Visualization");
+    EXPECT_EQ(rig.window.surface()->size(), QSize(1884, 1001));
+    EXPECT_EQ(rig.button(Control::ViewerStepwiseBox)->text(), "Stepwise/continuos performance");
+    EXPECT_EQ(rig.button(Control::ViewerLockBreakBox)->text(), "Lock \"&Break\"");
+    EXPECT_EQ(rig.button(Control::ViewerLockSearchBox)->text(), "Lock \"Windows search\"");
+    EXPECT_EQ(rig.button(Control::ViewerSearchButton)->text(), "Search Windows");
+    EXPECT_EQ(rig.window.control(Control::ViewerBackButton)->toolTip(), "Show previous portion");
+    EXPECT_FALSE(rig.window.control(Control::ViewerBackButton)->isEnabled());
+    EXPECT_FALSE(rig.window.control(Control::ViewerDiagnosticGroup)->isEnabled());
+    EXPECT_FALSE(rig.window.control(Control::ViewerScratchButton)->isEnabled());
+    for (Control c : {Control::ViewerLockOutputBox, Control::ViewerLockDiagnosticBox,
+                      Control::ViewerLockSearchBox, Control::ViewerScratchLockBox,
+                      Control::ViewerOneSidedBox, Control::ViewerAbsoluteAlignBox,
+                      Control::ViewerPCCurveBox})
+        EXPECT_TRUE(rig.checked(c)) << controlInfo(c).name;
+    for (Control c : {Control::ViewerAvPSCurveBox, Control::ViewerBigScaleBox,
+                      Control::ViewerWideCepstraBox, Control::ViewerForceT0PlotBox})
+        EXPECT_FALSE(rig.checked(c)) << controlInfo(c).name;
+    EXPECT_EQ(rig.text(Control::ViewerSearchGaussRangeEdit), "1, 200");
+    EXPECT_EQ(rig.text(Control::ViewerSearchBestPartRangeEdit), "-20, 20");
+    EXPECT_EQ(rig.text(Control::ViewerAveragingFramesEdit), "63");
+    EXPECT_EQ(rig.window.view().position(Control::ViewerT0LimitGroup), 2);
+    // The plot panels lie under no control.
+    const PlotPanels& p = rig.window.view().panels();
+    for (const PlotArea& a : {p.signal, p.spectrum, p.phase, p.cepstrum})
+        for (QObject* child : rig.window.surface()->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible())
+                EXPECT_FALSE(w->geometry().intersects(QRect(a.left, a.top, a.width, a.height)))
+                    << w->objectName().toStdString();
+}
+
+TEST(VisualizationWindow, SettingAControlToItsOwnStateRunsNothing) {
+    WindowRig rig;
+    rig.state.command = Command::Idle;
+    rig.window.view().setChecked(Control::ViewerClipSpectraBox, true);
+    EXPECT_EQ(rig.state.command, Command::Idle);
+    rig.window.view().setChecked(Control::ViewerClipSpectraBox, false);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
+    EXPECT_FALSE(rig.vis().clipSpectra);
+}
+
+struct ScreenCase {
+    int screenWidth, screenHeight;
+    bool notice;
+};
+class ScreenCheck : public ::testing::TestWithParam<ScreenCase> {};
+TEST_P(ScreenCheck, NoticeOnlyOnAScreenSmallerThanTheLayout) {
+    const ScreenCase c = GetParam();
+    const std::string notice =
+        VisualizationWindow::screenNotice(1680, 1050, c.screenWidth, c.screenHeight);
+    EXPECT_EQ(!notice.empty(), c.notice);
+    if (c.notice)
+        EXPECT_EQ(notice, "At least one parameter of windows height+40 (=1050) or the windows "
+                          "width+20 (=1680)\ris smaller than actualal screen parameter, i.e. than "
+                          "the screen high (=" + std::to_string(c.screenHeight) +
+                              ") or than the screen width (=" + std::to_string(c.screenWidth) +
+                              ").\rClick the right top system button to expand the picture to "
+                              "full screen");
+}
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenCheck,
+                         ::testing::Values(ScreenCase{1680, 1050, false},
+                                           ScreenCase{1920, 1080, false},
+                                           ScreenCase{2560, 1440, false},
+                                           ScreenCase{1600, 1200, true},
+                                           ScreenCase{1920, 1000, true}));
+
+struct ZoomCase {
+    Control button;
+    int from, to;
+};
+class Zoom : public ::testing::TestWithParam<ZoomCase> {};
+TEST_P(Zoom, HalvesAndDoublesWithinTheLimits) {
+    const ZoomCase c = GetParam();
+    WindowRig rig;
+    const bool spectrum = c.button == Control::ViewerSpectrumZoomInButton ||
+                          c.button == Control::ViewerSpectrumZoomOutButton;
+    if (spectrum)
+        rig.settings.spectrumRange = std::uint16_t(c.from);
+    else
+        rig.vis().cepstrumRange = std::uint16_t(c.from);
+    rig.click(c.button);
+    EXPECT_EQ(spectrum ? rig.settings.spectrumRange : rig.vis().cepstrumRange, c.to);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
+    if (!spectrum) {
+        EXPECT_TRUE(rig.vis().keepCepstrumRange);
+        EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeEdit), std::to_string(c.to));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Zoom,
+    ::testing::Values(ZoomCase{Control::ViewerSpectrumZoomInButton, 3, 2}, // 1.5 to even
+                      ZoomCase{Control::ViewerSpectrumZoomInButton, 2, 2},
+                      ZoomCase{Control::ViewerSpectrumZoomInButton, 5, 2}, // 2.5 to even
+                      ZoomCase{Control::ViewerSpectrumZoomOutButton, 80, 160},
+                      ZoomCase{Control::ViewerSpectrumZoomOutButton, 40000, 40000},
+                      ZoomCase{Control::ViewerCepstrumZoomInButton, 1, 1},
+                      ZoomCase{Control::ViewerCepstrumZoomInButton, 3, 2},
+                      ZoomCase{Control::ViewerCepstrumZoomOutButton, 40000, 40000}));
+
+TEST(VisualizationWindow, SpectrumZoomWritesTheAugmentation) {
+    WindowRig rig;
+    rig.click(Control::ViewerSpectrumZoomInButton);
+    EXPECT_EQ(rig.text(Control::ViewerSpectrumZoomLabel), "Augmentation 2.000");
+    rig.click(Control::ViewerSpectrumZoomResetButton);
+    EXPECT_EQ(rig.settings.spectrumRange, 80);
+    EXPECT_EQ(rig.text(Control::ViewerSpectrumZoomLabel), "Augmentation 1");
+    EXPECT_EQ(rig.text(Control::ViewerSpectrumZoomResetButton), "Reset 80");
+}
+
+TEST(VisualizationWindow, CepstrumRangeWithOnlyTheComponentCurvesIs250) {
+    WindowRig rig;
+    rig.button(Control::ViewerPCCurveBox)->click();
+    ASSERT_FALSE(rig.settings.curves.powerCepstrum);
+    ASSERT_TRUE(rig.settings.curves.constantPC && rig.settings.curves.varyingPC &&
+                rig.settings.curves.melCepstrum);
+    rig.window.view().event(ViewEvent::RecomputeCepstrumRange);
+    EXPECT_EQ(rig.vis().cepstrumRange, 250);
+    EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeEdit), "250");
+    EXPECT_EQ(rig.text(Control::ViewerCepstrumZoomResetButton), "Reset 250");
+}
+
+TEST(VisualizationWindow, ARepaintKeepsATypedCepstrumRangeOnce) {
+    WindowRig rig;
+    rig.clickLabel(Control::ViewerCepstrumRangeLabel);
+    EXPECT_TRUE(rig.window.view().visible(Control::ViewerCepstrumRangeEdit));
+    EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeLabel),
+              "Click e.g.\r\n\"&Repaint frames\"\r\nto execute");
+    rig.type(Control::ViewerCepstrumRangeEdit, "777.9");
+    EXPECT_EQ(rig.vis().cepstrumRange, 777);
+    EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeEdit), "777");
+    rig.click(Control::ViewerRepaintButton);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
+    rig.window.view().event(ViewEvent::RecomputeCepstrumRange); // the repaint's evaluation
+    EXPECT_EQ(rig.vis().cepstrumRange, 777);
+    rig.window.view().event(ViewEvent::RecomputeCepstrumRange); // the next one
+    EXPECT_EQ(rig.vis().cepstrumRange, 1000);
+    rig.clickLabel(Control::ViewerCepstrumRangeLabel);
+    EXPECT_FALSE(rig.window.view().visible(Control::ViewerCepstrumRangeEdit));
+    EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeLabel), "Cepstrum range\r\n(click to show|hide)");
+}
+
+TEST(VisualizationWindow, WideCepstraSpanTheLifterThreshold) {
+    WindowRig rig;
+    rig.click(Control::ViewerWideCepstraBox);
+    EXPECT_EQ(rig.vis().cepstrumPlotPoints, 15);
+    EXPECT_DOUBLE_EQ(rig.vis().cepstrumXScale, 523.0 / 15);
+    rig.click(Control::ViewerWideCepstraBox);
+    EXPECT_EQ(rig.vis().cepstrumPlotPoints, rig.settings.shownPoints);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
+}
+
+TEST(VisualizationWindow, WeightedStandardizedBesideAShownOriginalKeepsTheRawRange) {
+    WindowRig rig;
+    rig.host.expect("Any change in the outputs streams content");
+    rig.click(Control::ViewerLockOutputBox);
+    rig.click(Control::ViewerStandardizeWeightedBox);
+    EXPECT_DOUBLE_EQ(rig.vis().signalRange, 32767.0);
+    EXPECT_TRUE(rig.window.view().visible(Control::ViewerScaleNoteLabel));
+    rig.click(Control::ViewerOriginalSignalCurveBox); // original hidden
+    EXPECT_DOUBLE_EQ(rig.vis().signalRange, 3.2767);
+    EXPECT_EQ(rig.vis().signalDecimals, 3);
+    EXPECT_FALSE(rig.window.view().visible(Control::ViewerScaleNoteLabel));
+}
+
+TEST(VisualizationWindow, TheRestartQuestionIsAskedOnceAfterAnOutputChange) {
+    WindowRig rig;
+    rig.host.expect("Any change in the outputs streams content");
+    rig.click(Control::ViewerLockOutputBox);
+    rig.click(Control::ViewerOutputSPSBox);
+    EXPECT_TRUE(rig.settings.streamChosen[3]);
+    rig.click(Control::ViewerStepwiseBox); // to continuous
+    EXPECT_EQ(rig.state.command, Command::AskRestart);
+    EXPECT_TRUE(rig.checked(Control::ViewerLockOutputBox));
+    EXPECT_EQ(rig.button(Control::ViewerStepwiseBox)->text(), "Continuos/stepwise performance");
+    rig.state.command = Command::Idle;
+    rig.click(Control::ViewerStepwiseBox);
+    rig.click(Control::ViewerStepwiseBox);
+    EXPECT_NE(rig.state.command, Command::AskRestart);
+}
+
+TEST(VisualizationWindow, AContinuousRefillAfterBackLeavesTheOutputsUnlocked) {
+    WindowRig rig;
+    rig.host.expect("Any change in the outputs streams content");
+    rig.click(Control::ViewerLockOutputBox);
+    rig.state.autoContinuous = true;
+    rig.state.averagingRunActive = true;
+    rig.window.view().setChecked(Control::ViewerStepwiseBox, false); // as the stepping does
+    EXPECT_FALSE(rig.checked(Control::ViewerLockOutputBox));
+    EXPECT_FALSE(rig.state.autoContinuous);
+}
+
+TEST(VisualizationWindow, LocksEnableTheirButtons) {
+    WindowRig rig;
+    QWidget* scratch = rig.window.control(Control::ViewerScratchButton);
+    rig.click(Control::ViewerScratchLockBox);
+    EXPECT_TRUE(scratch->isEnabled());
+    rig.host.expect("Restart from scratch?", QMessageBox::No);
+    rig.click(Control::ViewerScratchButton);
+    EXPECT_FALSE(scratch->isEnabled()); // locked again
+    EXPECT_NE(rig.state.command, Command::Restart);
+    rig.click(Control::ViewerScratchLockBox);
+    rig.host.expect("Restart from scratch?", QMessageBox::Yes);
+    rig.click(Control::ViewerScratchButton);
+    EXPECT_EQ(rig.state.command, Command::Restart);
+
+    rig.click(Control::ViewerLockBreakBox);
+    EXPECT_FALSE(rig.window.control(Control::ViewerBreakButton)->isEnabled());
+    rig.click(Control::ViewerLockBreakBox);
+    rig.click(Control::ViewerBreakButton);
+    EXPECT_EQ(rig.state.command, Command::BreakPass);
+}
+
+TEST(VisualizationWindow, NavigationButtonsPostTheirCommands) {
+    const std::pair<Control, Command> cases[] = {
+        {Control::ViewerNextButton, Command::Next},
+        {Control::ViewerSaveRecordButton, Command::SaveRecord},
+        {Control::ViewerSaveHistoryButton, Command::SaveHistory},
+        {Control::ViewerGoToButton, Command::GoTo},
+        {Control::ViewerRepeatButton, Command::Repeat},
+        {Control::ViewerRepaintButton, Command::Recompute},
+    };
+    WindowRig rig;
+    for (const auto& [c, code] : cases) {
+        rig.state.command = Command::Idle;
+        rig.click(c);
+        EXPECT_EQ(rig.state.command, code) << controlInfo(c).name;
+    }
+    rig.window.control(Control::ViewerBackButton)->setEnabled(true);
+    rig.click(Control::ViewerBackButton);
+    EXPECT_EQ(rig.state.command, Command::Back);
+}
+
+struct RangeCase {
+    Control edit;
+    const char* typed;
+    const char* shown; // the edit afterwards
+    std::pair<int, int> range;
+    bool warned;
+};
+class RangeEdits : public ::testing::TestWithParam<RangeCase> {};
+TEST_P(RangeEdits, LeavingTheEditCorrectsThePair) {
+    const RangeCase c = GetParam();
+    WindowRig rig;
+    if (c.warned) rig.host.expect(c.edit == Control::ViewerSearchGaussRangeEdit
+                                      ? "Range of Gauss windows searching"
+                                      : "Best part search range");
+    rig.type(c.edit, c.typed);
+    EXPECT_EQ(rig.text(c.edit), c.shown);
+    const auto range = c.edit == Control::ViewerSearchGaussRangeEdit
+                           ? rig.settings.searchGaussIndexRange
+                           : rig.settings.searchBestPartRange;
+    EXPECT_EQ(range.first, c.range.first);
+    EXPECT_EQ(range.second, c.range.second);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RangeEdits,
+    ::testing::Values(
+        RangeCase{Control::ViewerSearchGaussRangeEdit, "0, -5", "1,5", {1, 5}, true},
+        RangeCase{Control::ViewerSearchGaussRangeEdit, "300, 20", "20,300", {20, 300}, true},
+        RangeCase{Control::ViewerSearchGaussRangeEdit, "10, 50", "10, 50", {10, 50}, false},
+        RangeCase{Control::ViewerSearchBestPartRangeEdit, "20, -20", "20, -20", {20, 20}, false},
+        RangeCase{Control::ViewerSearchBestPartRangeEdit, "30, 10", "10,30", {10, 30}, true}));
+
+TEST(VisualizationWindow, TheSearchButtonDuringASearchBreaksIt) {
+    WindowRig rig;
+    rig.click(Control::ViewerLockSearchBox);
+    const auto gauss = scratchFile("viewer", "gauss.txt");
+    ASSERT_TRUE(rig.files.gauss.create(gauss));
+    rig.window.view().setText(Control::ViewerSearchButton, "Search Windows Break");
+    rig.click(Control::ViewerSearchButton);
+    EXPECT_EQ(rig.text(Control::ViewerSearchButton), "Search Windows");
+    EXPECT_EQ(rig.button(Control::ViewerSearchButton)->text(), "Search Windows");
+    EXPECT_TRUE(rig.state.searchBreakRequested);
+    EXPECT_FALSE(rig.files.gauss.isOpen());
+    EXPECT_TRUE(rig.window.control(Control::ViewerBackButton)->isEnabled());
+}
+
+// ---- diagnostic box ----
+
+struct AveragingCase {
+    const char* typed;
+    const char* message; // empty: none
+    int frames;
+    const char* shown;
+};
+class AveragingEdit : public ::testing::TestWithParam<AveragingCase> {};
+TEST_P(AveragingEdit, KeepsTheCountWithinOneTo255) {
+    const AveragingCase c = GetParam();
+    WindowRig rig;
+    if (*c.message) rig.host.expect(c.message);
+    rig.edit(Control::ViewerAveragingFramesEdit)->setText(c.typed);
+    EXPECT_EQ(rig.settings.averagingFrames, c.frames);
+    EXPECT_EQ(rig.text(Control::ViewerAveragingFramesEdit), c.shown);
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
+    EXPECT_EQ(rig.settings.averagingFramesMax, c.frames);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Counts, AveragingEdit,
+    ::testing::Values(
+        AveragingCase{"300", "The \"300\" in the \"Nbr of frames  in averaging\" must be <256!",
+                      255, "255"},
+        AveragingCase{"1", "Averaged frames number is=1 so plots of cPS and cPC will be = PS or "
+                           "PC, and plots of vPs and of vPC will be = 0",
+                      1, "1"},
+        AveragingCase{"0", "The \"0\" in the \"Nbr of frames  in averaging\" must be >0!", 63,
+                      "0"},
+        AveragingCase{"x7", "The \"x7\" in the \"Nbr of frames  in averaging\" is not an integer!",
+                      63, "x7"},
+        AveragingCase{"-", "", 63, "-"}, AveragingCase{"40", "", 40, "40"}));
+
+TEST(VisualizationWindow, MultiMeanTakesTheLargestSlotCount) {
+    WindowRig rig;
+    rig.settings.doMultiMean = true;
+    for (std::size_t k = 1; k < rig.settings.averagingFramesPerStream.size(); ++k)
+        rig.settings.averagingFramesPerStream[k] = std::uint32_t(k == 20 ? 60 : 5 + k % 7);
+    rig.edit(Control::ViewerAveragingFramesEdit)->setText("35");
+    EXPECT_EQ(rig.settings.averagingFramesMax, 60);
+    rig.settings.doMultiMean = false;
+    rig.edit(Control::ViewerAveragingFramesEdit)->setText("36");
+    EXPECT_EQ(rig.settings.averagingFramesMax, 36);
+}
+
+struct FillingCase {
+    const char* typed;
+    int filling;
+};
+class RectangleFilling : public ::testing::TestWithParam<FillingCase> {};
+TEST_P(RectangleFilling, TakesTheEntryModuloHalfTheWidthAtLeastOne) {
+    const FillingCase c = GetParam();
+    WindowRig rig;
+    rig.type(Control::ViewerRectangleFillingEdit, c.typed);
+    EXPECT_EQ(rig.settings.rectangleFilling, c.filling);
+    EXPECT_EQ(rig.text(Control::ViewerRectangleFillingEdit), std::to_string(c.filling));
+    EXPECT_EQ(rig.text(Control::StartRectangleFillingEdit), std::to_string(c.filling));
+    EXPECT_TRUE(rig.state.weightsDirty);
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
+}
+INSTANTIATE_TEST_SUITE_P(Entries, RectangleFilling,
+                         ::testing::Values(FillingCase{"300", 44}, FillingCase{"128", 1},
+                                           FillingCase{"127", 127}, FillingCase{"-3", 1},
+                                           FillingCase{"abc", 1}));
+
+TEST(VisualizationWindow, TheGaussShapeShowsItsControls) {
+    WindowRig rig;
+    unlockDiagnosticBox(rig);
+    auto* group = static_cast<QWidget*>(rig.window.control(Control::ViewerWindowShapeGroup));
+    auto radio = [&](int k) { return group->findChildren<QRadioButton*>().at(k); };
+    const Control gaussControls[] = {Control::ViewerGaussDeviationEdit,
+                                     Control::ViewerGaussDeviationLabel,
+                                     Control::ViewerGaussIncLabel, Control::ViewerGaussDecLabel};
+    radio(1)->click();
+    EXPECT_EQ(rig.settings.windowShape, WindowShape::Gauss);
+    for (Control c : gaussControls) EXPECT_TRUE(rig.window.view().visible(c));
+    EXPECT_EQ(rig.text(Control::ViewerGaussDeviationLabel), "=dev*\r\n200");
+    EXPECT_TRUE(rig.window.view().enabled(Control::ViewerGaussRatioEdit));
+    EXPECT_EQ(rig.text(Control::ViewerWindowGraphTitleLabel), "Weighting window \"&Gauss\"");
+    EXPECT_EQ(rig.window.view().position(Control::ViewerF0WindowShapeGroup), 1);
+    radio(2)->click();
+    for (Control c : gaussControls) EXPECT_FALSE(rig.window.view().visible(c));
+    EXPECT_FALSE(rig.window.view().enabled(Control::ViewerGaussRatioEdit));
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
+}
+
+TEST(VisualizationWindow, NepersSwitchBothRanges) {
+    WindowRig rig;
+    unlockDiagnosticBox(rig);
+    rig.vis().cepstrumRangeBase = rig.vis().cepstrumRange = 2000;
+    rig.click(Control::ViewerNeperBox);
+    EXPECT_TRUE(rig.settings.neperScale);
+    EXPECT_EQ(rig.settings.spectrumRange, 10);
+    EXPECT_EQ(rig.vis().cepstrumRange, 250);
+    EXPECT_EQ(rig.state.command, Command::ScaleChanged);
+    rig.click(Control::ViewerNeperBox);
+    EXPECT_EQ(rig.settings.spectrumRange, 80);
+    EXPECT_EQ(rig.vis().cepstrumRange, 2000);
+}
+
+TEST(VisualizationWindow, GaussStepsStopAtZero) {
+    WindowRig rig;
+    unlockDiagnosticBox(rig);
+    rig.edit(Control::ViewerGaussDeviationEdit)->setText("0");
+    rig.clickLabel(Control::ViewerGaussDecLabel);
+    EXPECT_EQ(rig.text(Control::ViewerGaussDeviationEdit), "0");
+    rig.clickLabel(Control::ViewerGaussIncLabel);
+    EXPECT_EQ(rig.text(Control::ViewerGaussDeviationEdit), "1");
+    EXPECT_TRUE(rig.state.weightsDirty);
+    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
+}
+
+TEST(VisualizationWindow, HarmonicsEditsCorrectTheirEntries) {
+    WindowRig rig;
+    unlockDiagnosticBox(rig);
+    rig.click(Control::ViewerSinusHarmonicsBox);
+    EXPECT_EQ(rig.text(Control::ViewerHarmonicsSpacingEdit), "300");
+    rig.host.expect("The \"abc\" is not an integer number, correct it!");
+    rig.type(Control::ViewerHarmonicsSpacingEdit, "abc");
+    EXPECT_EQ(rig.text(Control::ViewerHarmonicsSpacingEdit), "65535");
+    EXPECT_EQ(rig.settings.harmonicsSpacing, 65535);
+
+    QApplication::sendEvent(rig.window.control(Control::ViewerHarmonicsCountEdit),
+                            std::make_unique<QFocusEvent>(QEvent::FocusIn).get());
+    for (const auto& [typed, after] : {std::pair{"1", "1"}, std::pair{"0", "1"},
+                                       std::pair{"5", "4"}}) {
+        rig.edit(Control::ViewerHarmonicsCountEdit)->setText(typed);
+        rig.clickLabel(Control::ViewerHarmonicsDecLabel);
+        EXPECT_EQ(rig.text(Control::ViewerHarmonicsCountEdit), after) << typed;
+    }
+    EXPECT_EQ(rig.settings.harmonicsCount, 4);
+    rig.clickLabel(Control::ViewerHarmonicsIncLabel);
+    EXPECT_EQ(rig.settings.harmonicsCount, 5);
+}
+
+// ---- pointer read-outs ----
+
+TEST(VisualizationWindow, PointerReadoutsOfThePanels) {
+    WindowRig rig;
+    VisualizationView& view = rig.window.view();
+    const PlotPanels& p = view.panels();
+    rig.settings.samplingRate = 16000;
+    // Two-sided spectra: 255 bin steps over 510 pixels.
+    rig.settings.shownPoints = 256;
+    view.panels().spectrum.width = 510;
+    view.drawFrames(256, true);
+    const PanelScales& sc = view.scales();
+    ASSERT_DOUBLE_EQ(sc.spectrum.pixelsPerX, 2.0);
+    rig.window.readPointer(p.spectrum.left + 400, p.spectrum.top + 20);
+    EXPECT_TRUE(rig.text(Control::ViewerReadoutLabel).starts_with("-56,  -3500Hz, "))
+        << rig.text(Control::ViewerReadoutLabel);
+    EXPECT_TRUE(view.visible(Control::ViewerReadoutLabel));
+
+    rig.vis().cepstrumXScale = 2.0;
+    rig.window.readPointer(p.cepstrum.left + 160, p.cepstrum.top + 30);
+    const std::string cep = rig.text(Control::ViewerReadoutLabel);
+    EXPECT_NE(cep.find("80.000pt.,  5.000ms=200.000Hz. "), std::string::npos) << cep;
+
+    ASSERT_DOUBLE_EQ(sc.t0Strip.pixelsPerY, 0.5703125);
+    rig.window.readPointer(p.strip.left + 20, p.strip.top + 36);
+    const std::string t0 = rig.text(Control::ViewerReadoutLabel);
+    EXPECT_NE(t0.find("T0 = 3.945ms=253Hz"), std::string::npos) << t0;
+
+    rig.state.position = 1600;
+    rig.window.readPointer(p.signal.left - 10, p.signal.top + 50);
+    const std::string sig = rig.text(Control::ViewerReadoutLabel);
+    EXPECT_TRUE(sig.starts_with("Origins time: ")) << sig;
+    EXPECT_NE(sig.find(" locals: time=-"), std::string::npos) << sig;
+
+    rig.window.readPointer(1500, 1000); // the background
+    EXPECT_FALSE(view.visible(Control::ViewerReadoutLabel));
+    EXPECT_EQ(rig.text(Control::ViewerWindowGraphTitleLabel), "Weighting windows shape");
+}
+
+// ---- category panels ----
+
+TEST(VisualizationWindow, RenamingACategoryRewritesTheInitFile) {
+    WindowRig rig;
+    const auto dir = scratchFile("viewer", "program");
+    std::filesystem::create_directories(dir);
+    rig.state.programDirectory = dir;
+    rig.host.expectInput("enter new name of the cathegory|Cath. 3 Name", std::string("sex"));
+    rig.clickLabel(Control::ViewerCategory3NameLabel);
+    EXPECT_EQ(rig.settings.categoryNames[2], "sex");
+    EXPECT_EQ(rig.text(Control::ViewerCategory3NameLabel), "sex");
+    const std::string init = testing::readBytes(dir / "SpectrInit.txt");
+    EXPECT_NE(init.find("sex\r\n"), std::string::npos);
+
+    std::filesystem::remove(dir / "SpectrInit.txt");
+    rig.host.expectInput("Cath. 1 Name", std::nullopt); // Cancel
+    rig.clickLabel(Control::ViewerCategory1NameLabel);
+    EXPECT_EQ(rig.settings.categoryNames[0], "phon");
+    EXPECT_TRUE(std::filesystem::exists(dir / "SpectrInit.txt"));
+}
+
+TEST(VisualizationWindow, APanelClickStretchesItAndASecondShrinksIt) {
+    WindowRig rig;
+    QWidget* memo = rig.window.control(Control::ViewerPhonPanel);
+    rig.window.togglePanelHeight(Control::ViewerPhonPanel);
+    EXPECT_GT(memo->height(), 80);
+    rig.window.togglePanelHeight(Control::ViewerPhonPanel);
+    EXPECT_EQ(memo->height(), 80);
+}
+
+TEST(VisualizationWindow, PlayingWithoutASignalSaysSoOnce) {
+    WindowRig rig;
+    rig.host.expect("No wave signal is loaded");
+    rig.click(Control::ViewerPlayButton);
+    EXPECT_FALSE(rig.window.playing());
+}
+
+// ---- runs driven by clicks ----
+
+struct RunRig : WindowRig {
+    std::filesystem::path wave = scratchFile("viewer", "run.wav");
+    std::filesystem::path cath = scratchFile("viewer", "run.cath");
+    std::filesystem::path results = scratchFile("viewer", "run.spc");
+    std::filesystem::path report = scratchFile("viewer", "runReport.txt");
+
+    RunRig() {
+        using fixtures::VowelSegment;
+        const auto rec = fixtures::synthesize(
+            {{'a', 200, 0.3, 'K', 'M', 35}, {'e', 150, 0.3, 'L', 'W', 42}}, 0.05, 16000, 7);
+        fixtures::writeWav(wave, rec.samples, 16000);
+        fixtures::writeCath(cath, rec.labels);
+        std::filesystem::remove(results);
+        std::filesystem::remove(report);
+        host.files = {{"wav", wave.string()}, {"cath", cath.string()},
+                      {"spc", results.string()}, {"txt", report.string()}};
+        settings.jumpMs = 10;
+        settings.stepwise = true;
+        state.wavePath = wave;
+        state.cathPath = cath;
+        state.resultsPath = results;
+        state.reportPath = report;
+    }
+    void startExpected() {
+        host.expect("does not exists."); // the results file
+        host.expect("does not exists."); // the report
+        host.expect("End of file encountered!");
+        host.expect("End of the file reading! It was read 12000 numbers.");
+    }
+    void finishExpected() {
+        host.expect("Any change in the outputs streams content will start analysis");
+        host.expect("Analyses are finished.");
+        host.expect("start the analyses once more", QMessageBox::No);
+    }
+    std::vector<std::uint32_t> slices() {
+        ResultsReader reader(results);
+        std::vector<std::uint32_t> out;
+        ResultsRecord r;
+        for (std::uint64_t i = 0; i < reader.portionCount(); ++i) {
+            reader.read(i, r);
+            out.push_back(r.slice);
+        }
+        return out;
+    }
+};
+
+TEST(VisualizationRun, StepwiseClicksWriteThePortionsTheCommandsLeadTo) {
+    RunRig rig;
+    auto click = [&](Control c) { return [&rig, c] { rig.click(c); }; };
+    for (int k = 0; k < 5; ++k) rig.host.clicks.push_back(click(Control::ViewerNextButton));
+    rig.host.clicks.push_back(click(Control::ViewerBackButton));
+    rig.host.clicks.push_back(click(Control::ViewerBackButton));
+    rig.host.clicks.push_back(click(Control::ViewerRepeatButton));
+    rig.host.clicks.push_back([&rig] {
+        EXPECT_EQ(rig.text(Control::ViewerSliceNumberLabel), "4"); // two back, then repeated
+        rig.click(Control::ViewerGoToButton);
+    });
+    rig.host.clicks.push_back([&rig] {
+        EXPECT_EQ(rig.text(Control::ViewerSampleNumberLabel), "3200");
+        EXPECT_EQ(rig.text(Control::ViewerSliceNumberLabel), "21");
+        rig.click(Control::ViewerLockBreakBox); // the run locked "Break"
+        rig.click(Control::ViewerBreakButton);
+    });
+    rig.startExpected();
+    rig.host.expectInput("Jump to a sample with a number", std::string("3200"));
+    rig.host.expect("You should repeat a signal analyses from scratch");
+    rig.host.expect("The analysed portion (nbr 21) does not follow immediately the previous one "
+                    "(nbr 6).");
+    rig.finishExpected();
+    rig.window.view().setChecked(Control::ViewerLockBreakBox, true);
+    spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
+    EXPECT_TRUE(rig.host.clicks.empty());
+    EXPECT_EQ(rig.slices(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 21}));
+    // The category panels hold the first portion's line under their headers.
+    const std::string phon = rig.text(Control::ViewerPhonPanel);
+    EXPECT_TRUE(phon.starts_with("Phon description sign set\r\n")) << phon;
+    EXPECT_NE(phon.find("0\t1\t1\t#\t35\r\n"), std::string::npos) << phon;
+}
+
+// The data records of a results file: everything after its eight header records.
+std::string dataRecords(const std::filesystem::path& path) {
+    ResultsReader reader(path);
+    const std::string bytes = testing::readBytes(path);
+    const std::size_t recordSize = bytes.size() / (reader.portionCount() + 8);
+    return bytes.substr(8 * recordSize);
+}
+
+TEST(VisualizationRun, AContinuousRunWithGraphsWritesTheRecordsOfTheBatch) {
+    RunRig rig;
+    rig.startExpected();
+    rig.finishExpected();
+    rig.click(Control::ViewerStepwiseBox); // continuous performance, graphs stay on
+    ASSERT_FALSE(rig.settings.stepwise);
+    ASSERT_TRUE(rig.settings.showGraphs);
+    spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
+    EXPECT_EQ(rig.host.waits, 0);
+    // The second person, met at the centre of portion 41, fills the person read-outs.
+    EXPECT_EQ(rig.text(Control::ViewerPersonCodeCountLabel), "2");
+    EXPECT_EQ(rig.text(Control::ViewerPersonCountLabel), "2");
+    EXPECT_EQ(rig.text(Control::ViewerNewPersonPortionLabel), "41");
+    EXPECT_EQ(rig.text(Control::ViewerNewPersonGenderLabel), "W");
+    EXPECT_EQ(rig.text(Control::ViewerNewPersonAgeLabel), "42");
+    EXPECT_NE(rig.text(Control::ViewerPersonPanel).find("6400\t41\t2\tL\r\n"), std::string::npos)
+        << rig.text(Control::ViewerPersonPanel);
+
+    BatchOptions options;
+    options.averaging = rig.settings.averagingFrames;
+    options.output = scratchFile("viewer", "batch.spc");
+    options.cath = rig.cath;
+    options.force = true;
+    const BatchFileResult batch = runBatchFile(options, rig.wave);
+    ASSERT_TRUE(batch.ok) << batch.error;
+    const std::string gui = dataRecords(rig.results);
+    EXPECT_GT(gui.size(), 0u);
+    EXPECT_TRUE(gui == dataRecords(*options.output)) << "the records differ";
+}
+
+} // namespace
+} // namespace spectral
