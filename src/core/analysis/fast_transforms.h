@@ -1,8 +1,9 @@
-// Fast paths of the transforms the analysis needs, computed in 80-bit precision:
+// Fast paths of the transforms the analysis needs, evaluated in 80-bit precision:
 //  * the DFT of a real sequence of N points through a complex FFT of N/2 points;
 //  * the DFT of a real even sequence (x[N-k] = x[k]), which is the real cosine sum
-//    X[q] = sum_k x[k] cos(2*pi*k*q/N), through a real FFT of N/2 points (complex N/4).
-// Both give the same values as fftInPlace on the same input, to rounding.
+//    X[q] = sum_k x[k] cos(2*pi*k*q/N), through two real FFTs of N/2 points (complex N/4).
+// Both give the same values as fftInPlace on the same input, to rounding; bins 0 and N/2 are
+// formed with fftInPlace's own additions, so they are the same bits.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,6 @@ struct ComplexFftPlan {
     // Twiddles stage by stage: for the stage of half-length h, entries h-1 .. 2h-2 hold
     // cos and sin of pi*j/h, j < h (e^(-i*pi*j/h) = cos - i*sin).
     std::vector<double> cos, sin;
-    std::vector<long double> cosExtended, sinExtended; // the same in 80 bits, when asked for
 };
 
 struct FastTransformTables {
@@ -28,15 +28,12 @@ struct FastTransformTables {
     ComplexFftPlan quarter;                              // N/4 points: the even transform
     std::vector<long double> splitCos, splitSin;         // cos, sin of 2*pi*k/N, k <= N/2
     std::vector<long double> evenSplitCos, evenSplitSin; // cos, sin of 2*pi*k/(N/2), k <= N/4
-    std::vector<long double> evenSin, evenCos;           // sin, cos of pi*j/(N/2), j < N/2
-    std::vector<double> workRe, workIm, folded, foldYr, foldYi;
-    std::vector<long double> extFold, extRe, extIm, extYr, extYi; // 80-bit even-transform scratch
+    std::vector<long double> evenTilt;                   // cos - sin of pi*j/(N/2), j < N/2
+    std::vector<double> workRe, workIm, pairSums, turnedDiffs;
+    std::vector<long double> sumRe, sumIm, diffRe, diffIm; // the even transform's two spectra
 
     bool usable() const { return n >= 8; }
 };
-
-// Width from which the even transform keeps its intermediate values in 80 bits.
-inline constexpr std::uint32_t extendedEvenFrom = 512;
 
 void buildFastTables(FastTransformTables& tables, std::uint32_t n);
 
