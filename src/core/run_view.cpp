@@ -4,18 +4,6 @@
 
 namespace spectral {
 
-namespace {
-constexpr std::array<std::string_view, controlCount> controlNames = {
-#define SPECTRAL_CONTROL_NAME(form, name) #form "." #name,
-    SPECTRAL_CONTROLS(SPECTRAL_CONTROL_NAME)
-#undef SPECTRAL_CONTROL_NAME
-};
-} // namespace
-
-std::string_view controlName(Control control) {
-    return controlNames[static_cast<std::size_t>(control)];
-}
-
 void RunView::setText(Control control, std::string text) {
     texts_[index(control)] = std::move(text);
     changed(control);

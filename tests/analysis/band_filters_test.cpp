@@ -30,7 +30,7 @@ TEST(BandFilterBells, Band300AtSixtyTwoAndAHalfHertzPerBin) {
     EXPECT_NEAR(g[64], 2.5e-5, 0.05e-5); // 4000 Hz
     const long double v = powl(log10l(4000.0L / 300), 2);
     EXPECT_NEAR(g[5], static_cast<double>(expl(-2 * powl(logl(312.5L / 300), 2) / v)), 1e-15);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label18), "Filters shape");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerSmallPanelTitleLabel), "Filters shape");
 }
 
 // Bins at exact multiples: fr = 37.5 Hz puts 150, 300 and 600 Hz on bins 4, 8 and 16.

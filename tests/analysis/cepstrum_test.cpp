@@ -224,7 +224,7 @@ TEST(CepstrumOutputs, T0ReadoutShowsTheLastT0WhenTheSearchIsOff) {
     rig.state.t0Index = 123;
     cepstrumOf(rig, evenSpectrum(256, 27));
     EXPECT_EQ(rig.state.t0Index, 123);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label51), "7.69"); // 123 / 16 ms
+    EXPECT_EQ(rig.host.view().text(Control::ViewerT0Label), "7.69"); // 123 / 16 ms
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,7 +242,7 @@ TEST_P(CepstrumReadout, ShowsTheFirstCoefficients) {
     rig.state.cepstrumRe.assign(256, 0.0);
     std::copy(GetParam().pc.begin(), GetParam().pc.end(), rig.state.cepstrumRe.begin());
     showLowQuefrencies(rig.settings, rig.state, rig.host);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label53), GetParam().expected);
+    EXPECT_EQ(rig.host.view().text(Control::ViewerLowQuefrenciesLabel), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,29 +256,30 @@ TEST(CepstrumReadout, ShorterCepstraShowFewerValues) {
     AnalysisRig rig(2);
     rig.state.cepstrumRe = {3.0, -2.25};
     showLowQuefrencies(rig.settings, rig.state, rig.host);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label53), " PC[0]=3; PC[1]=-2.25");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerLowQuefrenciesLabel), " PC[0]=3; PC[1]=-2.25");
 
     AnalysisRig wide(256);
     wide.state.cepstrumRe = {1.0, 2.0, 3.0};
     showLowQuefrencies(wide.settings, wide.state, wide.host);
-    EXPECT_EQ(wide.host.view().text(Control::Form2_Label53), " PC[0]=1; PC[1]=2; PC[2]=3");
+    EXPECT_EQ(wide.host.view().text(Control::ViewerLowQuefrenciesLabel),
+              " PC[0]=1; PC[1]=2; PC[2]=3");
 
     wide.state.cepstrumRe = {1.0};
     showLowQuefrencies(wide.settings, wide.state, wide.host);
-    EXPECT_EQ(wide.host.view().text(Control::Form2_Label53), "Not approachable");
+    EXPECT_EQ(wide.host.view().text(Control::ViewerLowQuefrenciesLabel), "Not approachable");
 }
 
 TEST(CepstrumReadout, NotWrittenWhenTheViewShowsNoReadouts) {
     AnalysisRig rig(256);
-    rig.host.view().setText(Control::Form2_Label53, "earlier");
+    rig.host.view().setText(Control::ViewerLowQuefrenciesLabel, "earlier");
     rig.host.view().setShowsReadouts(false);
     cepstrumOf(rig, evenSpectrum(256, 28));
     showLowQuefrencies(rig.settings, rig.state, rig.host);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label53), "earlier");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerLowQuefrenciesLabel), "earlier");
 
     rig.host.view().setShowsReadouts(true);
     showLowQuefrencies(rig.settings, rig.state, rig.host);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label53).rfind(" PC[0]=", 0), 0u);
+    EXPECT_EQ(rig.host.view().text(Control::ViewerLowQuefrenciesLabel).rfind(" PC[0]=", 0), 0u);
 }
 
 } // namespace

@@ -72,9 +72,9 @@ TEST_P(SettingsWidthAccepted, StoresThePowerOfTwoAndSizesEveryBuffer) {
     EXPECT_EQ(s.melBandCount, n / 2);
     EXPECT_DOUBLE_EQ(s.freqResolution, 16000.0 / n);
     EXPECT_EQ(s.rectangleFilling, n / 2 - 1);
-    EXPECT_EQ(rig.host.view().text(Control::Form1_Edit9), std::to_string(n));
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Edit5), std::to_string(n));
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Edit7), std::to_string(n / 2 - 1));
+    EXPECT_EQ(rig.host.view().text(Control::StartWindowWidthEdit), std::to_string(n));
+    EXPECT_EQ(rig.host.view().text(Control::ViewerWindowWidthEdit), std::to_string(n));
+    EXPECT_EQ(rig.host.view().text(Control::ViewerRectangleFillingEdit), std::to_string(n / 2 - 1));
     EXPECT_EQ(st.command, command::recompute);
 
     for (const auto* v : {&st.weights, &st.frameRe, &st.frameIm, &st.rawPortion, &st.powerSpectrum,
@@ -137,9 +137,9 @@ WidthSnapshot snapshot(AnalysisRig& rig) {
             st.meanSum.empty() ? 0 : st.meanSum[0].size(),
             st.history.empty() ? 0 : st.history[0].rowLength,
             st.weights,
-            v.text(Control::Form1_Edit9),
-            v.text(Control::Form2_Edit5),
-            v.text(Control::Form2_Edit7)};
+            v.text(Control::StartWindowWidthEdit),
+            v.text(Control::ViewerWindowWidthEdit),
+            v.text(Control::ViewerRectangleFillingEdit)};
 }
 
 void expectUnchanged(const WidthSnapshot& a, const WidthSnapshot& b) {
@@ -227,7 +227,7 @@ TEST(SettingsWidth, RebuildsTheDerivedSettings) {
 
     EXPECT_EQ(s.spectrumRange, 80);
     EXPECT_EQ(s.spectrumRangeDefault, 80);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Button19), "Reset 80");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerSpectrumZoomResetButton), "Reset 80");
     EXPECT_DOUBLE_EQ(s.gaussDeviation, 0.25);
     EXPECT_EQ(rig.state.t0FixedIndex, 40);
     EXPECT_EQ(s.cepstrumShownPoints, 40);
@@ -245,8 +245,8 @@ TEST(SettingsWidth, TakesTheAveragingCountFromTheEnabledStartEdit) {
         {"50", true, 50},  {"abc", true, 50}, {"0", true, 50},
         {"256", true, 50}, {"20", false, 50}, {"255", true, 255}};
     for (const auto& [text, enabled, expected] : cases) {
-        view.setText(Control::Form1_Edit24, text);
-        view.setEnabled(Control::Form1_Edit24, enabled);
+        view.setText(Control::StartAveragingFramesEdit, text);
+        view.setEnabled(Control::StartAveragingFramesEdit, enabled);
         setWindowWidth(rig.settings, rig.state, rig.host, "256");
         EXPECT_EQ(rig.settings.averagingFrames, expected) << text << " " << enabled;
         EXPECT_EQ(rig.settings.averagingFramesPerStream[0], std::uint32_t(expected));
@@ -271,8 +271,8 @@ TEST_P(SettingsWidthLifterClamp, LifterEndsBelowTheNewWidth) {
     const std::vector<std::string> rest(rig.host.shown.begin() + 1, rig.host.shown.end());
     EXPECT_EQ(rest, GetParam().shownAfterReminder);
     EXPECT_EQ(rig.settings.lifterThreshold, 127);
-    EXPECT_EQ(rig.host.view().text(Control::Form1_Edit12), "127");
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Edit2), "127");
+    EXPECT_EQ(rig.host.view().text(Control::StartLifterEdit), "127");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerLifterEdit), "127");
     EXPECT_EQ(rig.state.t0FixedIndex, 127);
 }
 
@@ -330,8 +330,10 @@ TEST_P(SettingsJump, RoundsToNearestWithTiesToEven) {
     setJumpFromRate(rig.settings, rig.host, GetParam().rate);
     EXPECT_EQ(rig.settings.jumpPoints, GetParam().expected)
         << GetParam().rate << " Hz, " << GetParam().jumpMs << " ms";
-    EXPECT_EQ(rig.host.view().text(Control::Form1_Edit2), std::to_string(GetParam().expected));
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Edit1), std::to_string(GetParam().expected));
+    EXPECT_EQ(rig.host.view().text(Control::StartJumpSamplesEdit),
+              std::to_string(GetParam().expected));
+    EXPECT_EQ(rig.host.view().text(Control::ViewerJumpSamplesEdit),
+              std::to_string(GetParam().expected));
 }
 
 // The halves are exact in binary, so each case is a true tie.
@@ -351,7 +353,7 @@ TEST_P(SettingsJumpOutOfRange, ThrowsAndKeepsTheHop) {
     rig.settings.jumpMs = GetParam().jumpMs;
     EXPECT_THROW(setJumpFromRate(rig.settings, rig.host, GetParam().rate), std::out_of_range);
     EXPECT_EQ(rig.settings.jumpPoints, 160);
-    EXPECT_EQ(rig.host.view().text(Control::Form1_Edit2), "160");
+    EXPECT_EQ(rig.host.view().text(Control::StartJumpSamplesEdit), "160");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsJumpOutOfRange,
@@ -450,8 +452,8 @@ TEST(SettingsAllocate, LifterReachingTheWidthIsClampedAndWrittenToBothEdits) {
     rig.settings.lifterThreshold = 300;
     allocateWidthBuffers(rig.settings, rig.state, rig.host);
     EXPECT_EQ(rig.settings.lifterThreshold, 255);
-    EXPECT_EQ(rig.host.view().text(Control::Form1_Edit12), "255");
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Edit2), "255");
+    EXPECT_EQ(rig.host.view().text(Control::StartLifterEdit), "255");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerLifterEdit), "255");
 
     // Below the width it is left alone (setLifterThreshold owns the tighter limit).
     rig.settings.lifterThreshold = 200;

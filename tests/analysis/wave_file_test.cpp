@@ -266,7 +266,7 @@ TEST_P(WaveFileInputs, ReadsWhatIsThereOrRefusesWithOneMessage) {
         EXPECT_EQ(got.header.sampleRate, 12345u);
         EXPECT_EQ(state.sampleCount, 4242u);
         EXPECT_TRUE(state.signal.empty());
-        EXPECT_EQ(host.view().text(Control::Form1_Label25), "");
+        EXPECT_EQ(host.view().text(Control::StartWaveChunkIdValue), "");
         EXPECT_EQ(host.processEventsCalls, 0);
         return;
     }
@@ -274,7 +274,7 @@ TEST_P(WaveFileInputs, ReadsWhatIsThereOrRefusesWithOneMessage) {
     EXPECT_EQ(got.header.dataOffset, c.dataOffset);
     EXPECT_EQ(got.header.dataLength, c.dataLength);
     EXPECT_EQ(got.header.dataAvailable, c.dataAvailable);
-    EXPECT_EQ(host.view().text(Control::Form1_Label37), std::to_string(c.dataLength));
+    EXPECT_EQ(host.view().text(Control::StartWaveDataLengthValue), std::to_string(c.dataLength));
 
     const std::size_t n = c.samples.size();
     ASSERT_EQ(state.signal.size(), (c.dataAvailable + 1) / 2 + width);
@@ -283,8 +283,8 @@ TEST_P(WaveFileInputs, ReadsWhatIsThereOrRefusesWithOneMessage) {
     for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(state.signal[i + 1], c.samples[i]) << i;
     for (std::size_t i = n + 1; i < state.signal.size(); ++i) EXPECT_EQ(state.signal[i], 0) << i;
     if (n == 0) {
-        EXPECT_EQ(host.view().text(Control::Form1_Label68), "0");
-        EXPECT_EQ(host.view().text(Control::Form1_Label70), "0");
+        EXPECT_EQ(host.view().text(Control::StartTotalMeanLabel), "0");
+        EXPECT_EQ(host.view().text(Control::StartTotalDeviationLabel), "0");
     }
     EXPECT_EQ(got.loadMessages,
               (std::vector<std::string>{c.endMessage, "End of the file reading! It was read " +
@@ -320,11 +320,12 @@ TEST_F(WaveFileHead, ShowsCanonicalFieldsAsRead) {
     };
     const RunView& view = host.view();
     for (int i = 0; i < 13; ++i) {
-        EXPECT_EQ(view.text(Control(int(Control::Form1_Label12) + i)), expected[i].first) << i;
-        EXPECT_EQ(view.text(Control(int(Control::Form1_Label25) + i)), expected[i].second) << i;
+        EXPECT_EQ(view.text(waveHeaderCaption(i)), expected[i].first) << i;
+        EXPECT_EQ(view.text(waveHeaderValue(i)), expected[i].second) << i;
     }
-    EXPECT_EQ(view.text(Control::Form1_Label11), "Wave file parameters: " + wave.string());
-    EXPECT_EQ(view.text(Control::Form1_Edit1), "22050");
+    EXPECT_EQ(view.text(Control::StartWaveParametersLabel),
+              "Wave file parameters: " + wave.string());
+    EXPECT_EQ(view.text(Control::StartSamplingRateEdit), "22050");
     EXPECT_EQ(header.sampleRate, 22050u);
     EXPECT_EQ(header.dataOffset, 44u);
 }
@@ -349,7 +350,7 @@ TEST_F(WaveFileSamples, MeanAndPopulationDeviation) {
     std::string statusWhileReading;
     host.onProcessEvents = [&] {
         if (host.processEventsCalls == 1)
-            statusWhileReading = host.view().text(Control::Form1_StatusBar1);
+            statusWhileReading = host.view().text(Control::StartStatusBar);
     };
     const Loaded got = load(host, state, wave, 4);
     ASSERT_TRUE(got.accepted);
@@ -359,12 +360,12 @@ TEST_F(WaveFileSamples, MeanAndPopulationDeviation) {
     // sum 7, sum of squares 173: mean 0.875, variance 173/8 - 0.875^2 = 20.859375.
     EXPECT_EQ(state.signalMean, 0.875L);
     EXPECT_NEAR(double(state.signalStdDev), std::sqrt(20.859375), 1e-15);
-    EXPECT_EQ(host.view().text(Control::Form1_Label68), "0.875");
-    EXPECT_EQ(host.view().text(Control::Form1_Label70), "4.56720647661128");
+    EXPECT_EQ(host.view().text(Control::StartTotalMeanLabel), "0.875");
+    EXPECT_EQ(host.view().text(Control::StartTotalDeviationLabel), "4.56720647661128");
 
     EXPECT_EQ(statusWhileReading, "Data loading from file \"" + wave.string() + "\" to memory");
-    EXPECT_EQ(host.view().text(Control::Form1_StatusBar1), "");
-    EXPECT_FALSE(host.view().enabled(Control::Form1_Button3));
+    EXPECT_EQ(host.view().text(Control::StartStatusBar), "");
+    EXPECT_FALSE(host.view().enabled(Control::StartRunButton));
     EXPECT_EQ(host.beeps, 1);
 }
 
@@ -391,12 +392,14 @@ TEST_F(WaveFileProgress, ShortSignalMovesEverySample) {
     ScriptedHost host;
     RunState state;
     std::vector<std::string> percents;
-    host.onProcessEvents = [&] { percents.push_back(host.view().text(Control::Form1_Label91)); };
+    host.onProcessEvents = [&] {
+        percents.push_back(host.view().text(Control::StartReadingPercentLabel));
+    };
     ASSERT_TRUE(load(host, state, wave, 4).accepted);
 
     EXPECT_EQ(percents, (std::vector<std::string>{"", "12%", "25%", "38%", "50%", "62%", "75%",
                                                   "88%", "100%", "112%", "112%", "112%", "112%"}));
-    EXPECT_EQ(host.view().position(Control::Form1_ProgressBar1), 100);
+    EXPECT_EQ(host.view().position(Control::StartReadingProgress), 100);
 }
 
 TEST_F(WaveFileProgress, BreakStopsAtUpdateAndKeepsWhatWasRead) {
@@ -412,7 +415,7 @@ TEST_F(WaveFileProgress, BreakStopsAtUpdateAndKeepsWhatWasRead) {
     state.readingBreak = true; // left over from an earlier run: must not stop this one
     // Step 8: updates at 8 ("1%"), 16 ("2%"), ...
     host.onProcessEvents = [&] {
-        if (host.view().text(Control::Form1_Label91) == "2%") state.readingBreak = true;
+        if (host.view().text(Control::StartReadingPercentLabel) == "2%") state.readingBreak = true;
     };
     loadSignalSamples(host, state, wave, header);
 

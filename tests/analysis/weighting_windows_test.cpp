@@ -147,8 +147,8 @@ TEST(WindowsStatistics, MeanAndSampleDeviationAreShown) {
     weightsOf(rig, WindowShape::Rectangle);
     // 128 ones out of 256: mean 1/2, deviation sqrt(64/255) = 0.50098 with divisor N-1.
     EXPECT_EQ(rig.state.weightsMean, 0.5L);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label32), "0.500");
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label34), "0.501");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerWeightsMeanLabel), "0.500");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerWeightsDeviationLabel), "0.501");
 
     const auto w = weightsOf(rig, WindowShape::Hann);
     long double sum = 0;
@@ -159,7 +159,8 @@ TEST(WindowsStatistics, MeanAndSampleDeviationAreShown) {
 TEST(WindowsStatistics, WeightsSpectrumIsTheAmplitudeOverN) {
     AnalysisRig rig(256);
     const auto w = weightsOf(rig, WindowShape::Hann);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label18), "Windows weights spectrum");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerSmallPanelTitleLabel),
+              "Windows weights spectrum");
     const std::vector<double>& amplitude = rig.state.powerSpectrum;
     for (std::uint32_t k : {0u, 1u, 2u, 5u, 128u, 200u}) {
         long double re = 0, im = 0;

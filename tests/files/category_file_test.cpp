@@ -230,21 +230,22 @@ TEST_F(CategoryFilePanels, FirstPortionOfTheProgram) {
     EXPECT_EQ(out.age, 35);
 
     ScriptedHost& host = rig.host;
-    EXPECT_EQ(text(host, Control::Form2_Memo1), "0\t1\t1\ta\t97\r\n");
-    EXPECT_EQ(text(host, Control::Form2_Memo4), "0\t1\t1\tM\t77\r\n");
-    EXPECT_EQ(text(host, Control::Form2_Memo3), "0\t1\t1\t35\t35\r\n");
-    EXPECT_EQ(text(host, Control::Form2_Memo2), "0\t1\t1\tK\r\n");
+    EXPECT_EQ(text(host, Control::ViewerPhonPanel), "0\t1\t1\ta\t97\r\n");
+    EXPECT_EQ(text(host, Control::ViewerGenderPanel), "0\t1\t1\tM\t77\r\n");
+    EXPECT_EQ(text(host, Control::ViewerAgePanel), "0\t1\t1\t35\t35\r\n");
+    EXPECT_EQ(text(host, Control::ViewerPersonPanel), "0\t1\t1\tK\r\n");
     for (const Control label :
-         {Control::Form2_Label56, Control::Form2_Label58, Control::Form2_Label46,
-          Control::Form2_Label47, Control::Form2_Label59, Control::Form2_Label60,
-          Control::Form2_Label48, Control::Form2_Label49}) {
-        SCOPED_TRACE(controlName(label));
+         {Control::ViewerPhonCodeCountLabel, Control::ViewerPersonCodeCountLabel,
+          Control::ViewerAgeCodeCountLabel, Control::ViewerGenderCodeCountLabel,
+          Control::ViewerNewPhonPortionLabel, Control::ViewerNewPersonPortionLabel,
+          Control::ViewerNewAgePortionLabel, Control::ViewerNewGenderPortionLabel}) {
+        SCOPED_TRACE(controlInfo(label).name);
         EXPECT_EQ(text(host, label), "1");
     }
-    EXPECT_EQ(text(host, Control::Form2_Label65), "a");
-    EXPECT_EQ(text(host, Control::Form2_Label67), "1");
-    EXPECT_EQ(text(host, Control::Form2_Label10), "M");
-    EXPECT_EQ(text(host, Control::Form2_Label13), "35");
+    EXPECT_EQ(text(host, Control::ViewerPhonLabel), "a");
+    EXPECT_EQ(text(host, Control::ViewerPersonCountLabel), "1");
+    EXPECT_EQ(text(host, Control::ViewerNewPersonGenderLabel), "M");
+    EXPECT_EQ(text(host, Control::ViewerNewPersonAgeLabel), "35");
 
     EXPECT_TRUE(rig.state.metPhonSet.test('a'));
     EXPECT_TRUE(rig.state.metPersonSet.test('K'));
@@ -265,20 +266,20 @@ TEST_F(CategoryFilePanels, ACodeIsListedAtItsFirstPortionOnlyAcrossRuns) {
     run();
     const std::string phonLines = "0\t1\t1\ta\t97\r\n"
                                   "2\t3\t2\te\t101\r\n";
-    EXPECT_EQ(text(rig.host, Control::Form2_Memo1), phonLines);
-    EXPECT_EQ(text(rig.host, Control::Form2_Label56), "2");
-    EXPECT_EQ(text(rig.host, Control::Form2_Label59), "3");
+    EXPECT_EQ(text(rig.host, Control::ViewerPhonPanel), phonLines);
+    EXPECT_EQ(text(rig.host, Control::ViewerPhonCodeCountLabel), "2");
+    EXPECT_EQ(text(rig.host, Control::ViewerNewPhonPortionLabel), "3");
     EXPECT_EQ(rig.state.metPhonCount, 2);
 
     run(); // the same recording analysed once more
-    EXPECT_EQ(text(rig.host, Control::Form2_Memo1), phonLines);
-    EXPECT_EQ(text(rig.host, Control::Form2_Memo2), "0\t1\t1\tK\r\n");
-    EXPECT_EQ(text(rig.host, Control::Form2_Label59), "3");
+    EXPECT_EQ(text(rig.host, Control::ViewerPhonPanel), phonLines);
+    EXPECT_EQ(text(rig.host, Control::ViewerPersonPanel), "0\t1\t1\tK\r\n");
+    EXPECT_EQ(text(rig.host, Control::ViewerNewPhonPortionLabel), "3");
     EXPECT_EQ(rig.state.metPhonCount, 2);
     EXPECT_EQ(rig.state.metPersonCount, 1);
     EXPECT_EQ(rig.state.metGenderCount, 1);
     EXPECT_EQ(rig.state.metAgeCount, 1);
-    EXPECT_EQ(text(rig.host, Control::Form2_Label65), "e");
+    EXPECT_EQ(text(rig.host, Control::ViewerPhonLabel), "e");
 }
 
 TEST_F(CategoryFilePanels, NewGenderLineShowsThePortionPositionNotTheCentreRecord) {
@@ -288,12 +289,12 @@ TEST_F(CategoryFilePanels, NewGenderLineShowsThePortionPositionNotTheCentreRecor
     AnalysisRig rig(256); // categories from the centre: position 1536 reads record 1664
     portion(rig, 1, 0);
     portion(rig, 7, 1536);
-    EXPECT_EQ(text(rig.host, Control::Form2_Memo4), "0\t1\t1\tM\t77\r\n"
-                                                    "1536\t7\t2\tF\t70\r\n");
-    EXPECT_EQ(text(rig.host, Control::Form2_Label47), "2");
-    EXPECT_EQ(text(rig.host, Control::Form2_Label49), "7");
-    EXPECT_EQ(text(rig.host, Control::Form2_Memo1), "0\t1\t1\ta\t97\r\n");
-    EXPECT_EQ(text(rig.host, Control::Form2_Label59), "1");
+    EXPECT_EQ(text(rig.host, Control::ViewerGenderPanel), "0\t1\t1\tM\t77\r\n"
+                                                          "1536\t7\t2\tF\t70\r\n");
+    EXPECT_EQ(text(rig.host, Control::ViewerGenderCodeCountLabel), "2");
+    EXPECT_EQ(text(rig.host, Control::ViewerNewGenderPortionLabel), "7");
+    EXPECT_EQ(text(rig.host, Control::ViewerPhonPanel), "0\t1\t1\ta\t97\r\n");
+    EXPECT_EQ(text(rig.host, Control::ViewerNewPhonPortionLabel), "1");
 }
 
 // Records which panels receive lines, in order.
@@ -303,8 +304,8 @@ public:
 
 protected:
     void changed(Control control) override {
-        if (control == Control::Form2_Memo1 || control == Control::Form2_Memo2 ||
-            control == Control::Form2_Memo3 || control == Control::Form2_Memo4)
+        if (control == Control::ViewerPhonPanel || control == Control::ViewerPersonPanel ||
+            control == Control::ViewerAgePanel || control == Control::ViewerGenderPanel)
             appended.push_back(control);
     }
 };
@@ -323,11 +324,11 @@ TEST_F(CategoryFilePanels, LinesOfOnePortionGoPhonGenderAgePerson) {
     PanelOrderHost host;
     readPortionCategories(settings, state, file_, host, 0);
     using enum Control;
-    EXPECT_EQ(host.recorder.appended,
-              (std::vector<Control>{Form2_Memo1, Form2_Memo4, Form2_Memo3, Form2_Memo2}));
+    EXPECT_EQ(host.recorder.appended, (std::vector<Control>{ViewerPhonPanel, ViewerGenderPanel,
+                                                            ViewerAgePanel, ViewerPersonPanel}));
     host.recorder.appended.clear();
     readPortionCategories(settings, state, file_, host, 1);
-    EXPECT_EQ(host.recorder.appended, std::vector<Control>{Form2_Memo3});
+    EXPECT_EQ(host.recorder.appended, std::vector<Control>{ViewerAgePanel});
 }
 
 TEST_F(CategoryFilePanels, PersonReadoutsFollowTheLatestNewPerson) {
@@ -339,23 +340,23 @@ TEST_F(CategoryFilePanels, PersonReadoutsFollowTheLatestNewPerson) {
 
     // New phon and age, same person: the person read-outs stay.
     portion(rig, 5, 1);
-    EXPECT_EQ(text(host, Control::Form2_Label65), "o");
-    EXPECT_EQ(text(host, Control::Form2_Label56), "2");
-    EXPECT_EQ(text(host, Control::Form2_Label59), "5");
-    EXPECT_EQ(text(host, Control::Form2_Label10), "M");
-    EXPECT_EQ(text(host, Control::Form2_Label13), "35");
-    EXPECT_EQ(text(host, Control::Form2_Label67), "1");
-    EXPECT_EQ(text(host, Control::Form2_Memo2), "0\t1\t1\tK\r\n");
+    EXPECT_EQ(text(host, Control::ViewerPhonLabel), "o");
+    EXPECT_EQ(text(host, Control::ViewerPhonCodeCountLabel), "2");
+    EXPECT_EQ(text(host, Control::ViewerNewPhonPortionLabel), "5");
+    EXPECT_EQ(text(host, Control::ViewerNewPersonGenderLabel), "M");
+    EXPECT_EQ(text(host, Control::ViewerNewPersonAgeLabel), "35");
+    EXPECT_EQ(text(host, Control::ViewerPersonCountLabel), "1");
+    EXPECT_EQ(text(host, Control::ViewerPersonPanel), "0\t1\t1\tK\r\n");
 
     portion(rig, 40, 2);
-    EXPECT_EQ(text(host, Control::Form2_Label58), "2");
-    EXPECT_EQ(text(host, Control::Form2_Label67), "2");
-    EXPECT_EQ(text(host, Control::Form2_Label60), "40");
-    EXPECT_EQ(text(host, Control::Form2_Label10), "F");
-    EXPECT_EQ(text(host, Control::Form2_Label13), "52");
-    EXPECT_EQ(text(host, Control::Form2_Memo2), "0\t1\t1\tK\r\n"
-                                                "2\t40\t2\tJ\r\n");
-    EXPECT_EQ(text(host, Control::Form2_Label59), "5");
+    EXPECT_EQ(text(host, Control::ViewerPersonCodeCountLabel), "2");
+    EXPECT_EQ(text(host, Control::ViewerPersonCountLabel), "2");
+    EXPECT_EQ(text(host, Control::ViewerNewPersonPortionLabel), "40");
+    EXPECT_EQ(text(host, Control::ViewerNewPersonGenderLabel), "F");
+    EXPECT_EQ(text(host, Control::ViewerNewPersonAgeLabel), "52");
+    EXPECT_EQ(text(host, Control::ViewerPersonPanel), "0\t1\t1\tK\r\n"
+                                                      "2\t40\t2\tJ\r\n");
+    EXPECT_EQ(text(host, Control::ViewerNewPhonPortionLabel), "5");
 }
 
 TEST_F(CategoryFilePanels, CodeBytesShownAsCharacters) {
@@ -380,16 +381,16 @@ TEST_F(CategoryFilePanels, CodeBytesShownAsCharacters) {
         readPortionCategories(rig.settings, rig.state, file, rig.host, 0);
         const std::string shown = c.shown;
         const std::string decimal = std::to_string(int(c.code));
-        EXPECT_EQ(text(rig.host, Control::Form2_Memo1),
+        EXPECT_EQ(text(rig.host, Control::ViewerPhonPanel),
                   "0\t1\t1\t" + shown + "\t" + decimal + "\r\n");
-        EXPECT_EQ(text(rig.host, Control::Form2_Memo4),
+        EXPECT_EQ(text(rig.host, Control::ViewerGenderPanel),
                   "0\t1\t1\t" + shown + "\t" + decimal + "\r\n");
-        EXPECT_EQ(text(rig.host, Control::Form2_Memo2), "0\t1\t1\t" + shown + "\r\n");
-        EXPECT_EQ(text(rig.host, Control::Form2_Memo3),
+        EXPECT_EQ(text(rig.host, Control::ViewerPersonPanel), "0\t1\t1\t" + shown + "\r\n");
+        EXPECT_EQ(text(rig.host, Control::ViewerAgePanel),
                   "0\t1\t1\t" + decimal + "\t" + decimal + "\r\n");
-        EXPECT_EQ(text(rig.host, Control::Form2_Label65), shown);
-        EXPECT_EQ(text(rig.host, Control::Form2_Label10), shown);
-        EXPECT_EQ(text(rig.host, Control::Form2_Label13), decimal);
+        EXPECT_EQ(text(rig.host, Control::ViewerPhonLabel), shown);
+        EXPECT_EQ(text(rig.host, Control::ViewerNewPersonGenderLabel), shown);
+        EXPECT_EQ(text(rig.host, Control::ViewerNewPersonAgeLabel), decimal);
         EXPECT_TRUE(rig.state.metPhonSet.test(c.code));
         EXPECT_TRUE(rig.state.metPersonSet.test(c.code));
         EXPECT_TRUE(rig.state.metGenderSet.test(c.code));
@@ -405,12 +406,15 @@ TEST_F(CategoryFilePanels, WithoutReadoutsOnlyTheStateChanges) {
     portion(rig, 2, 1);
 
     for (const Control control :
-         {Control::Form2_Memo1, Control::Form2_Memo2, Control::Form2_Memo3, Control::Form2_Memo4,
-          Control::Form2_Label56, Control::Form2_Label58, Control::Form2_Label46,
-          Control::Form2_Label47, Control::Form2_Label59, Control::Form2_Label60,
-          Control::Form2_Label48, Control::Form2_Label49, Control::Form2_Label65,
-          Control::Form2_Label67, Control::Form2_Label10, Control::Form2_Label13}) {
-        SCOPED_TRACE(controlName(control));
+         {Control::ViewerPhonPanel, Control::ViewerPersonPanel, Control::ViewerAgePanel,
+          Control::ViewerGenderPanel, Control::ViewerPhonCodeCountLabel,
+          Control::ViewerPersonCodeCountLabel, Control::ViewerAgeCodeCountLabel,
+          Control::ViewerGenderCodeCountLabel, Control::ViewerNewPhonPortionLabel,
+          Control::ViewerNewPersonPortionLabel, Control::ViewerNewAgePortionLabel,
+          Control::ViewerNewGenderPortionLabel, Control::ViewerPhonLabel,
+          Control::ViewerPersonCountLabel, Control::ViewerNewPersonGenderLabel,
+          Control::ViewerNewPersonAgeLabel}) {
+        SCOPED_TRACE(controlInfo(control).name);
         EXPECT_EQ(text(rig.host, control), "");
     }
     const RunState& state = rig.state;
@@ -430,9 +434,9 @@ TEST_F(CategoryFilePanels, WithoutReadoutsOnlyTheStateChanges) {
     // Codes met unseen are not listed later when the read-outs come back.
     rig.host.view().setShowsReadouts(true);
     portion(rig, 3, 0);
-    EXPECT_EQ(text(rig.host, Control::Form2_Memo1), "");
-    EXPECT_EQ(text(rig.host, Control::Form2_Label65), "a");
-    EXPECT_EQ(text(rig.host, Control::Form2_Label67), "2");
+    EXPECT_EQ(text(rig.host, Control::ViewerPhonPanel), "");
+    EXPECT_EQ(text(rig.host, Control::ViewerPhonLabel), "a");
+    EXPECT_EQ(text(rig.host, Control::ViewerPersonCountLabel), "2");
 }
 
 } // namespace

@@ -99,8 +99,8 @@ TEST(FileChoice, ExistingResultsAnsweredNoShowsTheDialogAgain) {
     EXPECT_TRUE(c.files.results.isOpen());
     EXPECT_EQ(c.state.resultsPath, place.resDir / "s1b.spc");
     // Without a report, slides and histories cannot be asked for.
-    EXPECT_FALSE(c.host.view().enabled(Control::Form2_Button5));
-    EXPECT_FALSE(c.host.view().enabled(Control::Form2_Button10));
+    EXPECT_FALSE(c.host.view().enabled(Control::ViewerSaveRecordButton));
+    EXPECT_FALSE(c.host.view().enabled(Control::ViewerSaveHistoryButton));
     EXPECT_FALSE(c.files.report.isOpen());
 }
 

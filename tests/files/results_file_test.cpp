@@ -315,11 +315,11 @@ TEST(ResultsFileCategoryNames, SmallRecordShowsTheTotalAndTheTrimmedNames) {
     const std::string expected("phon\0perso\0gen\0\0\0\0\0\0", 20);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
     RunView& view = r.rig.host.view();
-    EXPECT_EQ(view.text(Control::Form1_Label15), "Total length=19");
-    EXPECT_EQ(view.text(Control::Form2_Label64), "phon");
-    EXPECT_EQ(view.text(Control::Form2_Label66), "perso");
-    EXPECT_EQ(view.text(Control::Form2_Label70), "gend");
-    EXPECT_EQ(view.text(Control::Form2_Label5), "age");
+    EXPECT_EQ(view.text(Control::StartWaveFmtIdCaption), "Total length=19");
+    EXPECT_EQ(view.text(Control::ViewerCategory1NameLabel), "phon");
+    EXPECT_EQ(view.text(Control::ViewerCategory2NameLabel), "perso");
+    EXPECT_EQ(view.text(Control::ViewerCategory3NameLabel), "gend");
+    EXPECT_EQ(view.text(Control::ViewerCategory4NameLabel), "age");
 }
 
 // ---------------------------------------------------------------------------------------------

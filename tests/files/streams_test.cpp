@@ -55,7 +55,7 @@ TEST_P(StreamsSlotMap, NumbersChosenStreamsInIdOrderThenTheMultiMeanSubStreams) 
     for (auto [entry, slot] : c.slots) expected[entry] = slot;
     for (int entry = 0; entry < streamSlotEntries; ++entry)
         EXPECT_EQ(rig.state.streamSlot[entry], expected[entry]) << "entry " << entry;
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Edit3), std::to_string(c.streams));
+    EXPECT_EQ(rig.host.view().text(Control::ViewerStreamCountEdit), std::to_string(c.streams));
     ASSERT_EQ(rig.state.streamArray.size(), c.streams * 129u);
     for (float cell : rig.state.streamArray) ASSERT_EQ(bits(cell), 0x7F7FFFFFu);
     EXPECT_EQ(rig.state.streamNames.size(), c.streams);
@@ -110,12 +110,12 @@ TEST(StreamsSlotMap, NoStreamChosenFallsBackToThePowerCepstrumAlone) {
     EXPECT_EQ(rig.host.shown[0], "There was no out stream chosen, so the PC out will be arbitrary "
                                  "chosen.\rYou can change it after unlocking the output settings");
     EXPECT_TRUE(rig.settings.streamChosen[7]);
-    EXPECT_TRUE(rig.host.view().checked(Control::Form2_CheckBox41));
+    EXPECT_TRUE(rig.host.view().checked(Control::ViewerOutputPCBox));
     EXPECT_EQ(rig.settings.doPS, psBefore);
     EXPECT_EQ(rig.state.nbrOfStreams, 1);
     EXPECT_EQ(rig.state.streamSlot[7], 0);
     EXPECT_EQ(rig.state.streamNames, std::vector<std::string>{"7.  Power cepstrum (PC)"});
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Edit3), "1");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerStreamCountEdit), "1");
 }
 
 TEST(StreamsSlotMap, PlannedCountMatchesTheRegisteredOne) {
@@ -178,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsNames,
                                                     0,
                                                     0,
                                                     "0. $ Original input window",
-                                                    Control::Form1_CheckBox5,
+                                                    Control::StartStreamSignalBox,
                                                     "0. $ Original input window",
-                                                    Control::Form2_CheckBox31,
+                                                    Control::ViewerOutputSignalBox,
                                                     "0.$"},
                                            NameCase{"plain PS",
                                                     {1},
@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsNames,
                                                     0,
                                                     1,
                                                     "1.  Power spectrum (PS)",
-                                                    Control::Form1_CheckBox40,
+                                                    Control::StartStreamPSBox,
                                                     "1.  Power spectrum (PS)",
-                                                    Control::Form2_CheckBox32,
+                                                    Control::ViewerOutputPSBox,
                                                     "1."},
                                            NameCase{"phase is never standardized",
                                                     {2},
@@ -198,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsNames,
                                                     0,
                                                     2,
                                                     "2.  Spectrum phase  (aPS)",
-                                                    Control::Form1_CheckBox4,
+                                                    Control::StartStreamAPSBox,
                                                     "2.  Spectrum phase  (aPS)",
-                                                    Control::Form2_CheckBox37,
+                                                    Control::ViewerOutputAPSBox,
                                                     "2."},
                                            NameCase{"two-digit id",
                                                     {10},
@@ -208,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsNames,
                                                     0,
                                                     10,
                                                     "10. $ Mel power cepstrum (mPC)",
-                                                    Control::Form1_CheckBox48,
+                                                    Control::StartStreamMPCBox,
                                                     "10. $ Mel power cepstrum (mPC)",
-                                                    Control::Form2_CheckBox42,
+                                                    Control::ViewerOutputMPCBox,
                                                     "10.$"},
                                            NameCase{"multi mean over a standardized vPS",
                                                     {11},
@@ -218,9 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsNames,
                                                     0,
                                                     11,
                                                     "11. $Multi Mean (mmvPS)_11",
-                                                    Control::Form1_CheckBox49,
+                                                    Control::StartStreamMultiMeanBox,
                                                     "11. Multi Mean (mmvPS)",
-                                                    Control::Form2_CheckBox45,
+                                                    Control::ViewerOutputMultiMeanBox,
                                                     "11.$Multi Mean"},
                                            NameCase{"last multi-mean sub-stream over cPC",
                                                     {11},
@@ -228,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsNames,
                                                     3,
                                                     30,
                                                     "11. Multi Mean (mmcPC)_30",
-                                                    Control::Form1_CheckBox49,
+                                                    Control::StartStreamMultiMeanBox,
                                                     "11. Multi Mean (mmcPC)",
-                                                    Control::Form2_CheckBox45,
+                                                    Control::ViewerOutputMultiMeanBox,
                                                     "11.Multi Mean"}));
 
 TEST(StreamsNames, StayTheSameWhenRegisteredTwiceAndLoseTheMarkWhenUnstandardized) {
@@ -254,7 +254,7 @@ TEST(StreamsNames, StayTheSameWhenRegisteredTwiceAndLoseTheMarkWhenUnstandardize
     registerStreams(rig.settings, rig.state, rig.host);
     EXPECT_EQ(rig.state.streamNames[1], "3.  Cepstraly smoothed PS (sPS)");
     EXPECT_EQ(rig.state.streamNames[2], "11. Multi Mean (mmvPC)_11");
-    EXPECT_EQ(rig.host.view().text(Control::Form2_CheckBox33), "3.");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerOutputSPSBox), "3.");
 }
 
 struct MarkCase {

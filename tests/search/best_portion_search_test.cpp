@@ -418,7 +418,7 @@ TEST(WindowsSearch, CompleteSearchWritesBothFilesAndItsBestsAgreeWithTheAnalysis
     ASSERT_EQ(run.index.totNbrOfEx, 5);
     EXPECT_FALSE(rig.state.windowsSearchRunning);
     EXPECT_EQ(rig.settings.windowShape, WindowShape::Hann);
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Button12), "Search Windows");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerSearchButton), "Search Windows");
     EXPECT_FALSE(rig.files.gauss.isOpen());
     EXPECT_TRUE(rig.host.wasShown("Searching for optimal window finished. Find results in the "
                                   "report, i.e. in \"" +
@@ -670,11 +670,11 @@ TEST(WindowsSearch, BreakInEachStageEndsWithTheBrokenMessageAndTheCommonEnd) {
                                       rec.report.string() +
                                       "\"\r\nCheck settings and continue with analyses"));
         EXPECT_FALSE(rig.state.windowsSearchRunning);
-        EXPECT_EQ(rig.host.view().text(Control::Form2_Button12), "Search Windows");
+        EXPECT_EQ(rig.host.view().text(Control::ViewerSearchButton), "Search Windows");
         EXPECT_FALSE(rig.files.gauss.isOpen());
         EXPECT_EQ(rig.settings.windowShape, WindowShape::Hamming);
         // A broken averaging pass keeps the buffer title.
-        EXPECT_EQ(rig.host.view().text(Control::Form2_Label9),
+        EXPECT_EQ(rig.host.view().text(Control::ViewerSearchAveragingLabel),
                   c.stage >= SearchStage::GaussPass ? "Averaging Buffer position" : "");
 
         const auto report = rig.report();

@@ -83,11 +83,11 @@ protected:
     }
 
     void findAddresses() {
-        rig.host.view().setText(Control::Form2_Label20, addressesStatus);
+        rig.host.view().setText(Control::ViewerSearchStatusLabel, addressesStatus);
         FindAddresses(rig.settings, rig.state, files, rig.host, index);
     }
     void findCenters() {
-        rig.host.view().setText(Control::Form2_Label20, centresStatus);
+        rig.host.view().setText(Control::ViewerSearchStatusLabel, centresStatus);
         FindCenters(rig.settings, rig.state, files, rig.host, index);
     }
     void build() {
@@ -180,8 +180,8 @@ TEST_F(ExampleIndexTest, RegistersRealisationsPersonsAndExamplesOfAKnownRecordin
     // The bar shows the share of the register left after the last example: the 'u' at entry
     // 13 of 15 leaves 1/15 of it.
     const RunView& view = rig.host.view();
-    EXPECT_EQ(view.text(Control::Form2_Label15), "7%");
-    EXPECT_EQ(view.position(Control::Form2_ProgressBar1), 7);
+    EXPECT_EQ(view.text(Control::ViewerSearchPercentLabel), "7%");
+    EXPECT_EQ(view.position(Control::ViewerSearchProgress), 7);
 }
 
 TEST_F(ExampleIndexTest, ReadsTheWholeFileWithBlockReadsAndEndsAtFullProgress) {
@@ -198,7 +198,7 @@ TEST_F(ExampleIndexTest, ReadsTheWholeFileWithBlockReadsAndEndsAtFullProgress) {
     ASSERT_EQ(index.registerCount, rec.segments.size());
     for (std::size_t i = 0; i < rec.segments.size(); ++i)
         EXPECT_EQ(index.soundsIndexRegister[i], rec.segments[i].begin) << i;
-    EXPECT_EQ(rig.host.view().text(Control::Form2_Label15), "100%");
+    EXPECT_EQ(rig.host.view().text(Control::ViewerSearchPercentLabel), "100%");
     // Events run once per shown percentage, not once per record.
     EXPECT_EQ(percentShown, 101);
 }
@@ -433,7 +433,7 @@ TEST_F(ExampleIndexTest, BreakRequestStopsWithoutTheRestOfTheOutput) {
     // Half way through the file.
     load(rec.labels);
     rig.host.onProcessEvents = [&] {
-        if (rig.host.view().text(Control::Form2_Label15) == "50%")
+        if (rig.host.view().text(Control::ViewerSearchPercentLabel) == "50%")
             rig.state.searchBreakRequested = true;
     };
     findAddresses();

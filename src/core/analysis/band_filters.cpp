@@ -14,7 +14,7 @@ constexpr long double sumNormaliser = 1.5651565L;
 } // namespace
 
 void filtersShape(const AnalysisSettings& s, RunState& state, Host& host) {
-    host.view().setText(Control::Form2_Label18, "Filters shape");
+    host.view().setText(Control::ViewerSmallPanelTitleLabel, "Filters shape");
     const std::uint32_t h = s.halfWidth;
     auto& gain = state.filterGain;
     if (gain.size() < h + 1u) gain.resize(h + 1u, 0.0);

@@ -42,7 +42,7 @@ void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::
     }
     if (s.findT0Enabled) state.t0Index = findT0(s, state, host, re);
     if (host.view().showsReadouts())
-        host.view().setText(Control::Form2_Label51,
+        host.view().setText(Control::ViewerT0Label,
                             fmt::fixed(state.t0Index * 1000.0L / s.samplingRate, 8, 2));
     if (s.streamChosen[7])
         copyToStream(state, s.saveChosenStreams, pc, streamCells(state, 7, s.halfWidth));
@@ -54,7 +54,7 @@ void showLowQuefrencies(const AnalysisSettings& s, RunState& state, Host& host) 
     if (!host.view().showsReadouts()) return;
     const std::size_t n = std::min<std::size_t>(state.cepstrumRe.size(), s.windowWidth);
     if (n < 2) {
-        host.view().setText(Control::Form2_Label53, "Not approachable");
+        host.view().setText(Control::ViewerLowQuefrenciesLabel, "Not approachable");
         return;
     }
     std::string text;
@@ -62,7 +62,7 @@ void showLowQuefrencies(const AnalysisSettings& s, RunState& state, Host& host) 
     for (std::size_t q = 0; q < shown; ++q)
         text += (q == 0 ? " PC[" : "; PC[") + std::to_string(q) +
                 "]=" + fmt::general(state.cepstrumRe[q], 6, 2);
-    host.view().setText(Control::Form2_Label53, text);
+    host.view().setText(Control::ViewerLowQuefrenciesLabel, text);
 }
 
 void lifter(const AnalysisSettings& s, double* cepstrum) {

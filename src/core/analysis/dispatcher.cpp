@@ -43,19 +43,19 @@ void finishRefill(AnalysisSettings& s, RunState& state, Host& host) {
     if (state.portionNbr != state.savedCount) {
         if (!s.averagingShow && state.averagingRunActive) {
             s.showGraphs = false;
-            view.setChecked(Control::Form2_CheckBox1, false);
+            view.setChecked(Control::ViewerShowGraphsBox, false);
         }
     } else if (state.averagingRunActive) {
         state.averagingRunActive = false;
-        if (!s.lockDiagnosticBox) view.setEnabled(Control::Form2_GroupBox1, true);
+        if (!s.lockDiagnosticBox) view.setEnabled(Control::ViewerDiagnosticGroup, true);
         if (!state.windowsSearchRunning) {
             if (!s.stepwise) {
                 s.stepwise = true;
-                view.setChecked(Control::Form2_CheckBox2, true);
+                view.setChecked(Control::ViewerStepwiseBox, true);
                 view.event(ViewEvent::FocusNext);
             }
             s.showGraphs = true;
-            view.setChecked(Control::Form2_CheckBox1, true);
+            view.setChecked(Control::ViewerShowGraphsBox, true);
         }
         state.command = command::idle;
     }
@@ -79,7 +79,8 @@ bool analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
         const std::int64_t entry =
             s.rectangleFillingEntry >= 0 ? s.rectangleFillingEntry : s.rectangleFilling;
         s.rectangleFilling = static_cast<std::uint16_t>(entry % (s.windowWidth / 2));
-        host.view().setText(Control::Form2_Edit7, std::to_string(s.rectangleFilling));
+        host.view().setText(Control::ViewerRectangleFillingEdit,
+                            std::to_string(s.rectangleFilling));
         windowWeights(s, state, host);
     }
     copyPortion(s, state, position);
@@ -87,8 +88,8 @@ bool analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
     if (state.portionNbr > state.savedCount || state.windowsSearchRunning)
         readPortionCategories(s, state, files.categories, host, position);
     if (host.view().showsReadouts()) {
-        host.view().setText(Control::Form2_Label63, std::to_string(state.portionNbr));
-        host.view().setText(Control::Form2_Label61, std::to_string(position));
+        host.view().setText(Control::ViewerSliceNumberLabel, std::to_string(state.portionNbr));
+        host.view().setText(Control::ViewerSampleNumberLabel, std::to_string(position));
     }
     analysePortionSpectra(s, state, host, position, firstPortion);
     return true;

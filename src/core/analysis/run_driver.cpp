@@ -52,9 +52,10 @@ void prepareRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& hos
     state.finalPosition = 0;
     state.cathRecordCount = files.categories.categoryRecordCount();
     RunView& view = host.view();
-    view.setText(Control::Form2_Label11,
+    view.setText(Control::ViewerAnalysableSamplesLabel,
                  std::to_string(std::min<std::int64_t>(state.endPosition, state.cathRecordCount)));
-    view.setText(Control::Form2_Label30, std::to_string(state.sampleCount / s.jumpPoints));
+    view.setText(Control::ViewerPortionCountLabel,
+                 std::to_string(state.sampleCount / s.jumpPoints));
     s.averagingFramesMax = static_cast<std::uint16_t>(
         s.doMultiMean ? *std::max_element(s.averagingFramesPerStream.begin(),
                                           s.averagingFramesPerStream.end())
@@ -76,7 +77,7 @@ bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     view.event(ViewEvent::ShowStartWindow);
 
     s.samplingRate = header.sampleRate;
-    view.setText(Control::Form1_Edit1, fmt::fixed(s.samplingRate, 7, 1));
+    view.setText(Control::StartSamplingRateEdit, fmt::fixed(s.samplingRate, 7, 1));
     bool hopFits = header.sampleRate <= 65535;
     if (hopFits) {
         try {
@@ -102,8 +103,9 @@ bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     }
 
     setWindowWidth(s, state, host,
-                   view.text(Control::Form1_Edit9).empty() ? std::to_string(s.windowWidth)
-                                                           : view.text(Control::Form1_Edit9));
+                   view.text(Control::StartWindowWidthEdit).empty()
+                       ? std::to_string(s.windowWidth)
+                       : view.text(Control::StartWindowWidthEdit));
     if (auto problem = resultsHeaderProblem(s, state)) {
         host.message(*problem);
         closeOutputs(state, files);
@@ -119,15 +121,15 @@ bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     // Every slot's table: the multi-mean slots as well as slot 0.
     state.historyCount.resize(s.streamSlotCount + 1u, 0);
 
-    view.setText(Control::Form1_Label90, "Signal samples are read, wait...");
+    view.setText(Control::StartPromptLabel, "Signal samples are read, wait...");
     loadSignalSamples(host, state, state.wavePath, header);
-    view.setText(Control::Form1_Label90,
+    view.setText(Control::StartPromptLabel,
                  "Signal samples reading finished  at: " + fmt::timeStampNow());
     if (files.report.isOpen()) writeReadingFinished(files.report);
 
-    view.setText(Control::Form2_Edit24, std::to_string(s.averagingFrames));
+    view.setText(Control::ViewerAveragingFramesEdit, std::to_string(s.averagingFrames));
     view.event(ViewEvent::ShowVisualization);
-    view.setEnabled(Control::Form1_Button4, true);
+    view.setEnabled(Control::StartShowViewerButton, true);
     view.event(ViewEvent::LockOutputs);
     s.shownPoints = s.showHalfPoints ? s.halfWidth : s.windowWidth;
     WhatToSave(s, state, files, host, true);
@@ -148,10 +150,10 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         TakePortions(s, state, files, host, callPath);
 
         view.event(ViewEvent::UnlockOutputs);
-        view.setEnabled(Control::Form1_Button3, true);
+        view.setEnabled(Control::StartRunButton, true);
         if (files.results.isOpen()) files.results.seekStart();
         s.spectrumRange = s.spectrumRangeDefault = 80;
-        view.setText(Control::Form2_Button19, "Reset 80");
+        view.setText(Control::ViewerSpectrumZoomResetButton, "Reset 80");
         // The final header carries the box codes of this pass whether or not a report is kept.
         if (files.report.isOpen())
             writeReportTables(s, state, files.report, host);
@@ -170,8 +172,8 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
             std::string(visualizationButtonCaption) +
             "\"\r\nlub pomniejszając bieżąco widoczne okno startowe górnym prawym przyciskiem" +
             " systemowym okna");
-        for (Control c : {Control::Form1_CheckBox57, Control::Form1_RadioGroup7,
-                          Control::Form1_Edit15, Control::Form1_Edit16})
+        for (Control c : {Control::StartSaveStreamsBox, Control::StartWindowShapeGroup,
+                          Control::StartRectangleFillingEdit, Control::StartGaussSmearEdit})
             view.setEnabled(c, true);
         if (files.report.isOpen()) writeNormalisedStreams(s, state, files.report, host);
         closeOutputs(state, files);
@@ -179,7 +181,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         if (host.ask("Click \"Yes\" if you like to start the analyses once more with the same data",
                      Buttons::YesNo, false) != Answer::Yes)
             break;
-        view.setChecked(Control::Form2_CheckBox61, true);
+        view.setChecked(Control::ViewerLockBreakBox, true);
         openFiles(s, state, files, host);
         // The new file needs its header before the first data record, or the final header
         // would be written over the first eight portions.

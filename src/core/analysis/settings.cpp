@@ -82,10 +82,10 @@ std::optional<std::uint16_t> nearestPowerOfTwo(long long entry) {
 void setWindowWidth(AnalysisSettings& s, RunState& state, Host& host, std::string_view text) {
     RunView& view = host.view();
     s.spectrumRange = s.spectrumRangeDefault = 80;
-    view.setText(Control::Form2_Button19, "Reset 80");
-    if (view.enabled(Control::Form1_Edit24)) {
+    view.setText(Control::ViewerSpectrumZoomResetButton, "Reset 80");
+    if (view.enabled(Control::StartAveragingFramesEdit)) {
         // The start window's averaging edit, when it holds a usable count.
-        const auto frames = parseInteger(view.text(Control::Form1_Edit24));
+        const auto frames = parseInteger(view.text(Control::StartAveragingFramesEdit));
         if (frames && *frames >= 1 && *frames <= 255) s.averagingFrames = static_cast<int>(*frames);
     }
 
@@ -97,8 +97,8 @@ void setWindowWidth(AnalysisSettings& s, RunState& state, Host& host, std::strin
 
     const std::uint16_t oldWidth = s.windowWidth;
     s.windowWidth = *width;
-    view.setText(Control::Form1_Edit9, std::to_string(*width));
-    view.setText(Control::Form2_Edit5, std::to_string(*width));
+    view.setText(Control::StartWindowWidthEdit, std::to_string(*width));
+    view.setText(Control::ViewerWindowWidthEdit, std::to_string(*width));
     state.command = command::recompute;
 
     if (s.windowWidth != oldWidth)
@@ -124,7 +124,7 @@ void setWindowWidth(AnalysisSettings& s, RunState& state, Host& host, std::strin
     fftTables(s, state);
     s.gaussDeviation = double(s.gaussDeviationPoints) / s.gaussRatioDivisor;
     s.rectangleFilling = static_cast<std::uint16_t>(s.windowWidth / 2 - 1);
-    view.setText(Control::Form2_Edit7, std::to_string(s.rectangleFilling));
+    view.setText(Control::ViewerRectangleFillingEdit, std::to_string(s.rectangleFilling));
     windowWeights(s, state, host);
     melBandTable(s, state);
     state.t0FixedIndex = s.lifterThreshold;
@@ -148,8 +148,8 @@ void setJumpFromRate(AnalysisSettings& s, Host& host, double rate) {
     if (!(points >= 0 && points <= std::numeric_limits<std::uint16_t>::max()))
         throw std::out_of_range("jump of " + std::to_string(points) + " samples");
     s.jumpPoints = static_cast<std::uint16_t>(points);
-    host.view().setText(Control::Form1_Edit2, std::to_string(s.jumpPoints));
-    host.view().setText(Control::Form2_Edit1, std::to_string(s.jumpPoints));
+    host.view().setText(Control::StartJumpSamplesEdit, std::to_string(s.jumpPoints));
+    host.view().setText(Control::ViewerJumpSamplesEdit, std::to_string(s.jumpPoints));
 }
 
 void allocateWidthBuffers(AnalysisSettings& s, RunState& state, Host& host) {
@@ -197,8 +197,8 @@ void allocateWidthBuffers(AnalysisSettings& s, RunState& state, Host& host) {
 
     if (s.lifterThreshold >= n) {
         s.lifterThreshold = static_cast<std::uint16_t>(n - 1);
-        host.view().setText(Control::Form1_Edit12, std::to_string(s.lifterThreshold));
-        host.view().setText(Control::Form2_Edit2, std::to_string(s.lifterThreshold));
+        host.view().setText(Control::StartLifterEdit, std::to_string(s.lifterThreshold));
+        host.view().setText(Control::ViewerLifterEdit, std::to_string(s.lifterThreshold));
     }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "analysis/fast_transforms.h"
+#include "stream.h"
 
 #include <array>
 #include <bitset>
@@ -27,7 +28,6 @@ namespace spectral {
 
 class Host;
 
-inline constexpr int streamCount = 12;       // stream ids 0..11
 inline constexpr int multiMeanSlots = 20;    // streamSlotCount: extra averaging slots
 inline constexpr int streamSlotEntries = 31; // ids 0..10, then multi-mean sub-streams 11..30
 inline constexpr std::uint8_t unchosenSlot = 255;
@@ -68,33 +68,33 @@ enum class WindowShape : std::uint8_t {
 // The curve toggles and display boxes of the visualization window that the analysis steps
 // consult at their plot points. They change only what is drawn, never a computed vector.
 struct CurveToggles {
-    bool originalSignal = false;         // Form2.CheckBox7
-    bool weightedSignal = false;         // Form2.CheckBox8
-    bool powerSpectrum = false;          // Form2.CheckBox9
-    bool spectrumPhase = false;          // Form2.CheckBox26
-    bool powerCepstrum = false;          // Form2.CheckBox14
-    bool cepstrumPhase = false;          // Form2.CheckBox29
-    bool smoothedSpectrum = false;       // Form2.CheckBox10
-    bool melSmoothedSpectrum = false;    // Form2.CheckBox11
-    bool melCepstrum = false;            // Form2.CheckBox15
-    bool constantPC = false;             // Form2.CheckBox17
-    bool varyingPC = false;              // Form2.CheckBox16
-    bool varyingPS = false;              // Form2.CheckBox12
-    bool varyingPhase = false;           // Form2.CheckBox27
-    bool constantPS = false;             // Form2.CheckBox13
-    bool constantPhase = false;          // Form2.CheckBox28
-    bool alignSmoothed = false;          // Form2.CheckBox19
-    bool alignMelSmoothed = false;       // Form2.CheckBox20
-    bool alignVaryingPS = false;         // Form2.CheckBox21
-    bool alignConstantPS = false;        // Form2.CheckBox22
-    bool alignMelCepstrum = false;       // Form2.CheckBox63
-    bool alignVaryingPC = false;         // Form2.CheckBox64
-    bool alignConstantPC = false;        // Form2.CheckBox97
-    bool oneSided = false;               // Form2.CheckBox23 "One-sided spectra and cepstra graphs"
-    bool absoluteAlign = false;          // Form2.CheckBox98 "Absolute plots aligning"
-    bool switchOffSpectrumGraph = false; // Form2.CheckBox78
-    bool forceT0Plot = false;            // Form2.CheckBox94 "Force T0 plot show"
-    bool standardizeWeighted = false;    // Form2.CheckBox83 (weighted-signal row)
+    bool originalSignal = false;         // ViewerOriginalSignalCurveBox
+    bool weightedSignal = false;         // ViewerWeightedSignalCurveBox
+    bool powerSpectrum = false;          // ViewerPSCurveBox
+    bool spectrumPhase = false;          // ViewerAPSCurveBox
+    bool powerCepstrum = false;          // ViewerPCCurveBox
+    bool cepstrumPhase = false;          // ViewerAPCCurveBox
+    bool smoothedSpectrum = false;       // ViewerSPSCurveBox
+    bool melSmoothedSpectrum = false;    // ViewerMsPSCurveBox
+    bool melCepstrum = false;            // ViewerMPCCurveBox
+    bool constantPC = false;             // ViewerCPCCurveBox
+    bool varyingPC = false;              // ViewerVPCCurveBox
+    bool varyingPS = false;              // ViewerVPSCurveBox
+    bool varyingPhase = false;           // ViewerAvPSCurveBox
+    bool constantPS = false;             // ViewerCPSCurveBox
+    bool constantPhase = false;          // ViewerAcPSCurveBox
+    bool alignSmoothed = false;          // ViewerAlignSPSBox
+    bool alignMelSmoothed = false;       // ViewerAlignMsPSBox
+    bool alignVaryingPS = false;         // ViewerAlignVPSBox
+    bool alignConstantPS = false;        // ViewerAlignCPSBox
+    bool alignMelCepstrum = false;       // ViewerAlignMPCBox
+    bool alignVaryingPC = false;         // ViewerAlignVPCBox
+    bool alignConstantPC = false;        // ViewerAlignCPCBox
+    bool oneSided = false;               // ViewerOneSidedBox "One-sided spectra and cepstra graphs"
+    bool absoluteAlign = false;          // ViewerAbsoluteAlignBox "Absolute plots aligning"
+    bool switchOffSpectrumGraph = false; // ViewerSpectrumGraphOffBox
+    bool forceT0Plot = false;            // ViewerForceT0PlotBox "Force T0 plot show"
+    bool standardizeWeighted = false;    // ViewerStandardizeWeightedBox (weighted-signal row)
 };
 
 struct AnalysisSettings {
@@ -103,7 +103,7 @@ struct AnalysisSettings {
     std::uint32_t widthSquared = 65536;
     std::uint32_t shownPoints = 128;
     std::uint16_t cepstrumShownPoints = 128;
-    bool showHalfPoints = true; // Form1.CheckBox6 "Show only a half points"
+    bool showHalfPoints = true; // StartHalfPointsBox "Show only a half points"
 
     double samplingRate = 16000.0;
     double freqResolution = 16000.0 / 256;
@@ -124,8 +124,8 @@ struct AnalysisSettings {
     std::uint16_t gaussRatioDivisor = 200;
     double gaussDeviation = 0.64;
     std::uint16_t rectangleFilling = 127;
-    // The rectangle filling as entered (Form2.Edit7); the weights refresh takes it modulo
-    // halfWidth. Negative: no entry, keep rectangleFilling.
+    // The rectangle filling as entered (ViewerRectangleFillingEdit); the weights refresh takes it
+    // modulo halfWidth. Negative: no entry, keep rectangleFilling.
     std::int32_t rectangleFillingEntry = -1;
 
     std::uint8_t filterChoice = 0; // 0 no, 1 "300", 2 "1000", 3 "4000", 4 "summ"
@@ -179,7 +179,8 @@ struct AnalysisSettings {
     // Windows search (the visualization window's "Windows search" group).
     std::pair<std::int16_t, std::int16_t> searchGaussIndexRange{1, 200};
     std::pair<std::int16_t, std::int16_t> searchBestPartRange{-20, 20};
-    std::int32_t searchAveragingFrames = 41; // Form2.Edit11 "Nbr of frames in averaging"
+    std::int32_t searchAveragingFrames =
+        41; // ViewerSearchAveragingEdit "Nbr of frames in averaging"
     bool printBestPartProcess = true;
     bool printOnlyBestParts = true;
     bool overwriteReports = true;

@@ -16,12 +16,12 @@ namespace {
 
 void setStepwise(AnalysisSettings& s, Host& host, bool on) {
     s.stepwise = on;
-    host.view().setChecked(Control::Form2_CheckBox2, on);
+    host.view().setChecked(Control::ViewerStepwiseBox, on);
 }
 
 void checkShowGraphs(AnalysisSettings& s, Host& host) {
     s.showGraphs = true;
-    host.view().setChecked(Control::Form2_CheckBox1, true);
+    host.view().setChecked(Control::ViewerShowGraphsBox, true);
 }
 
 // Back by averagingFramesMax portions so the averages are rebuilt before the current portion.
@@ -101,10 +101,10 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
                 state.autoContinuous = true;
                 state.markerBackOffset = static_cast<std::uint16_t>(2 * (state.t0DashLength + 2));
                 if (state.position >= jump) state.position -= jump;
-                if (state.position <= 0) view.setEnabled(Control::Form2_Button2, false);
+                if (state.position <= 0) view.setEnabled(Control::ViewerBackButton, false);
                 state.command = command::analyse;
             } else {
-                view.setEnabled(Control::Form2_Button2, false);
+                view.setEnabled(Control::ViewerBackButton, false);
             }
             break;
         case command::breakPass:
@@ -128,7 +128,7 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
             break;
         case command::next:
             state.position += jump;
-            view.setEnabled(Control::Form2_Button2, true);
+            view.setEnabled(Control::ViewerBackButton, true);
             state.command = command::analyse;
             break;
         case command::recompute:
@@ -164,7 +164,7 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
             state.command = command::askRestart;
             state.stripPageStart = std::numeric_limits<std::int32_t>::max();
             state.averagingRunActive = false;
-            view.setEnabled(Control::Form2_Button2, false);
+            view.setEnabled(Control::ViewerBackButton, false);
             view.event(ViewEvent::RedrawFrames);
             state.forceWait = false;
             view.event(ViewEvent::FocusNext);
@@ -219,7 +219,7 @@ void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
             state.lastSavedPortion = state.portionNbr;
         }
         if (host.view().showsReadouts())
-            host.view().setText(Control::Form2_Label29,
+            host.view().setText(Control::ViewerStepwiseHintLabel,
                                 s.stepwise ? "Uncheck \"" + std::string(stepwiseCaption) +
                                                  "\"\r\nto turn off stepwise analysis"
                                            : "Check \"" + std::string(stepwiseCaption) +

@@ -93,7 +93,7 @@ std::string formatName(std::uint16_t tag) {
 }
 
 void showHeader(RunView& view, const std::filesystem::path& wave, const WaveHeader& h) {
-    static constexpr std::array<std::string_view, 13> captions = {
+    static constexpr std::array<std::string_view, waveHeaderFieldCount> captions = {
         "RIFF  4",
         "file length  4",
         "WAWE  4",
@@ -108,7 +108,7 @@ void showHeader(RunView& view, const std::filesystem::path& wave, const WaveHead
         "data  4",
         "length of the data block  4",
     };
-    const std::array<std::string, 13> values = {
+    const std::array<std::string, waveHeaderFieldCount> values = {
         idText(h.chunkId),
         std::to_string(h.fileLength),
         idText(h.format),
@@ -123,14 +123,12 @@ void showHeader(RunView& view, const std::filesystem::path& wave, const WaveHead
         idText(h.dataId),
         std::to_string(h.dataLength),
     };
-    const auto firstCaption = static_cast<int>(Control::Form1_Label12);
-    const auto firstValue = static_cast<int>(Control::Form1_Label25);
-    for (int i = 0; i < 13; ++i) {
-        view.setText(static_cast<Control>(firstCaption + i), std::string(captions[i]));
-        view.setText(static_cast<Control>(firstValue + i), values[i]);
+    for (int i = 0; i < waveHeaderFieldCount; ++i) {
+        view.setText(waveHeaderCaption(i), std::string(captions[i]));
+        view.setText(waveHeaderValue(i), values[i]);
     }
-    view.setText(Control::Form1_Label11, "Wave file parameters: " + wave.string());
-    view.setText(Control::Form1_Edit1, view.text(Control::Form1_Label32));
+    view.setText(Control::StartWaveParametersLabel, "Wave file parameters: " + wave.string());
+    view.setText(Control::StartSamplingRateEdit, view.text(Control::StartWaveSampleRateValue));
 }
 
 // Percent of the asked-for samples read so far, as the progress display shows it.
@@ -142,8 +140,8 @@ int progressPercent(std::int64_t count, std::int64_t last) {
 void showProgress(Host& host, std::int64_t count, std::int64_t last) {
     const int percent = progressPercent(count, last);
     RunView& view = host.view();
-    view.setText(Control::Form1_Label91, std::to_string(percent) + "%");
-    view.setPosition(Control::Form1_ProgressBar1, std::clamp(percent, 0, 100));
+    view.setText(Control::StartReadingPercentLabel, std::to_string(percent) + "%");
+    view.setPosition(Control::StartReadingProgress, std::clamp(percent, 0, 100));
     host.processEvents();
 }
 
@@ -283,8 +281,8 @@ bool allocateSignal(Host& host, RunState& state, const WaveHeader& header,
 void loadSignalSamples(Host& host, RunState& state, const std::filesystem::path& wave,
                        const WaveHeader& header) {
     RunView& view = host.view();
-    view.setEnabled(Control::Form1_Button3, false);
-    view.setText(Control::Form1_StatusBar1,
+    view.setEnabled(Control::StartRunButton, false);
+    view.setText(Control::StartStatusBar,
                  "Data loading from file \"" + wave.string() + "\" to memory");
     host.processEvents();
 
@@ -336,8 +334,8 @@ void loadSignalSamples(Host& host, RunState& state, const std::filesystem::path&
     if (variance < 0) variance = 0; // rounding of a constant signal
     state.signalMean = mean;
     state.signalStdDev = std::sqrt(variance);
-    view.setText(Control::Form1_Label68, fmt::floatToStr(state.signalMean));
-    view.setText(Control::Form1_Label70, fmt::floatToStr(state.signalStdDev));
+    view.setText(Control::StartTotalMeanLabel, fmt::floatToStr(state.signalMean));
+    view.setText(Control::StartTotalDeviationLabel, fmt::floatToStr(state.signalStdDev));
     showProgress(host, count, last);
     host.beep();
     host.processEvents();
@@ -357,7 +355,7 @@ void loadSignalSamples(Host& host, RunState& state, const std::filesystem::path&
     }
 
     in.close();
-    view.setText(Control::Form1_StatusBar1, "");
+    view.setText(Control::StartStatusBar, "");
     host.processEvents();
 }
 

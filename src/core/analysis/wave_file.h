@@ -41,10 +41,10 @@ struct WaveHeader {
     std::uint64_t dataAvailable = 0; // sample bytes present from dataOffset, at most dataLength
 };
 
-// Reads the header and shows it (captions in Form1.Label12..24, values in Form1.Label25..37,
-// Form1.Label11, the rate in Form1.Edit1). Returns false after one message when the file cannot
-// be used (missing, too short, not RIFF/WAVE, no usable "fmt " or "data" chunk, rate 0); the
-// header and the view are then left as they were.
+// Reads the header and shows it (captions in StartWaveChunkIdCaption..24, values in
+// StartWaveChunkIdValue..37, StartWaveParametersLabel, the rate in StartSamplingRateEdit). Returns
+// false after one message when the file cannot be used (missing, too short, not RIFF/WAVE, no
+// usable "fmt " or "data" chunk, rate 0); the header and the view are then left as they were.
 bool readWaveHead(Host& host, const std::filesystem::path& wave, WaveHeader& header);
 
 // Sizes state.signal to ceil(dataAvailable / 2) + windowWidth zeros. Returns false with a

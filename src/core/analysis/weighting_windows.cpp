@@ -60,8 +60,8 @@ void windowWeights(const AnalysisSettings& s, RunState& state, Host& host, Windo
 
     const MeanDeviation md = meanAndDeviation({w.data(), n});
     state.weightsMean = md.mean;
-    host.view().setText(Control::Form2_Label32, fmt::fixed(md.mean, 8, 3));
-    host.view().setText(Control::Form2_Label34, fmt::fixed(md.deviation, 8, 3));
+    host.view().setText(Control::ViewerWeightsMeanLabel, fmt::fixed(md.mean, 8, 3));
+    host.view().setText(Control::ViewerWeightsDeviationLabel, fmt::fixed(md.deviation, 8, 3));
     host.view().plot(PlotPoint::WindowWeights, {w.data(), n});
     if (!s.curves.switchOffSpectrumGraph) windowsWeightsSpectrum(s, state, host);
 }
@@ -76,7 +76,7 @@ void windowsWeightsSpectrum(const AnalysisSettings& s, RunState& state, Host& ho
     forwardTransformReal(s, state, state.frameRe.data(), state.frameIm.data());
     spectrumModulus(s, state.frameRe.data(), state.frameIm.data(), state.powerSpectrum.data(),
                     state.phase.data(), n, s.neperScale, true);
-    host.view().setText(Control::Form2_Label18, "Windows weights spectrum");
+    host.view().setText(Control::ViewerSmallPanelTitleLabel, "Windows weights spectrum");
     host.view().plot(PlotPoint::WeightsSpectrum, {state.powerSpectrum.data(), n});
 }
 

@@ -136,7 +136,7 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     state.requestedSlides = options.slides;
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, std::nullopt}, state, portionsDone);
-    host.view().setText(Control::Form1_Edit9, options.width);
+    host.view().setText(Control::StartWindowWidthEdit, options.width);
     state.weightsDirty = options.rectFill.has_value();
     auto discard = [&] {
         files.results.close();
@@ -201,7 +201,7 @@ public:
         const double eta =
             rate > 0 && total > run_.totalFrames ? (total - run_.totalFrames) / rate : 0.0;
         out_ << "\r" << progressBar(fraction) << "  " << stageName(run_.stage) << " "
-             << view_.position(Control::Form2_ProgressBar1) << "%  " << run_.totalFrames
+             << view_.position(Control::ViewerSearchProgress) << "%  " << run_.totalFrames
              << " frames  " << static_cast<long>(rate) << " frames/s  ETA " << formatDuration(eta)
              << "\033[K" << std::flush;
     }
@@ -250,7 +250,7 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
     RunFiles files;
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, gauss}, state, nullptr);
-    host.view().setText(Control::Form1_Edit9, options.width);
+    host.view().setText(Control::StartWindowWidthEdit, options.width);
     WindowsSearchRun run;
     std::optional<SearchProgressLine> line;
     if (progress) line.emplace(*progress, settings, run, host.view());

@@ -175,23 +175,27 @@ bool readPortionCategories(const AnalysisSettings& settings, RunState& state, Ca
     using enum Column;
 
     if (meet(state.metPhonSet, state.metPhonCount, phon) && show)
-        showNewCode(view, Control::Form2_Memo1, Control::Form2_Label56, Control::Form2_Label59,
-                    position, portion, state.metPhonCount, phon, {Character, Decimal});
+        showNewCode(view, Control::ViewerPhonPanel, Control::ViewerPhonCodeCountLabel,
+                    Control::ViewerNewPhonPortionLabel, position, portion, state.metPhonCount, phon,
+                    {Character, Decimal});
     if (meet(state.metGenderSet, state.metGenderCount, gender) && show)
-        showNewCode(view, Control::Form2_Memo4, Control::Form2_Label47, Control::Form2_Label49,
-                    position, portion, state.metGenderCount, gender, {Character, Decimal});
+        showNewCode(view, Control::ViewerGenderPanel, Control::ViewerGenderCodeCountLabel,
+                    Control::ViewerNewGenderPortionLabel, position, portion, state.metGenderCount,
+                    gender, {Character, Decimal});
     if (meet(state.metAgeSet, state.metAgeCount, age) && show)
-        showNewCode(view, Control::Form2_Memo3, Control::Form2_Label46, Control::Form2_Label48,
-                    position, portion, state.metAgeCount, age, {Decimal, Decimal});
+        showNewCode(view, Control::ViewerAgePanel, Control::ViewerAgeCodeCountLabel,
+                    Control::ViewerNewAgePortionLabel, position, portion, state.metAgeCount, age,
+                    {Decimal, Decimal});
     if (meet(state.metPersonSet, state.metPersonCount, person) && show) {
-        showNewCode(view, Control::Form2_Memo2, Control::Form2_Label58, Control::Form2_Label60,
-                    position, portion, state.metPersonCount, person, {Character});
-        view.setText(Control::Form2_Label10, codeCharacter(gender));
-        view.setText(Control::Form2_Label13, number(age));
+        showNewCode(view, Control::ViewerPersonPanel, Control::ViewerPersonCodeCountLabel,
+                    Control::ViewerNewPersonPortionLabel, position, portion, state.metPersonCount,
+                    person, {Character});
+        view.setText(Control::ViewerNewPersonGenderLabel, codeCharacter(gender));
+        view.setText(Control::ViewerNewPersonAgeLabel, number(age));
     }
     if (show) {
-        view.setText(Control::Form2_Label65, codeCharacter(phon));
-        view.setText(Control::Form2_Label67, number(state.metPersonCount));
+        view.setText(Control::ViewerPhonLabel, codeCharacter(phon));
+        view.setText(Control::ViewerPersonCountLabel, number(state.metPersonCount));
     }
     return true;
 }

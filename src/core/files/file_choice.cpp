@@ -47,14 +47,16 @@ void showFile(Host& host, const fs::path& path, const FileLabels& labels) {
     host.view().setText(labels.time, time);
 }
 
-const FileLabels waveLabels{Control::Form1_Label9, Control::Form1_Label50, Control::Form1_Label54};
-const FileLabels cathLabels{Control::Form1_Label3, Control::Form1_Label43, Control::Form1_Label59};
-const FileLabels resultsLabels{Control::Form1_Label72, Control::Form1_Label74,
-                               Control::Form1_Label75};
-const FileLabels reportLabels{Control::Form1_Label93, Control::Form1_Label94,
-                              Control::Form1_Label95};
-const FileLabels gaussLabels{Control::Form1_Label61, Control::Form1_Label62,
-                             Control::Form1_Label63};
+const FileLabels waveLabels{Control::StartWavePathLabel, Control::StartWaveSizeLabel,
+                            Control::StartWaveTimeLabel};
+const FileLabels cathLabels{Control::StartCathPathLabel, Control::StartCathSizeLabel,
+                            Control::StartCathTimeLabel};
+const FileLabels resultsLabels{Control::StartResultsPathLabel, Control::StartResultsSizeLabel,
+                               Control::StartResultsTimeLabel};
+const FileLabels reportLabels{Control::StartReportPathLabel, Control::StartReportSizeLabel,
+                              Control::StartReportTimeLabel};
+const FileLabels gaussLabels{Control::StartGaussFilePathLabel, Control::StartGaussFileSizeLabel,
+                             Control::StartGaussFileTimeLabel};
 
 } // namespace
 
@@ -231,16 +233,16 @@ void openFiles(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host
                 showFile(host, state.reportPath, reportLabels);
                 writeReportHeading(s, state, files.report, host);
                 files.report.flush();
-                host.view().setEnabled(Control::Form2_Button5, true);
-                host.view().setEnabled(Control::Form2_Button10, true);
+                host.view().setEnabled(Control::ViewerSaveRecordButton, true);
+                host.view().setEnabled(Control::ViewerSaveHistoryButton, true);
                 return;
             }
             host.message("The report file \"" + state.reportPath.string() +
                          "\" could not be created. Choose another place, or abort to continue "
                          "without a report.");
         }
-        host.view().setEnabled(Control::Form2_Button5, false);
-        host.view().setEnabled(Control::Form2_Button10, false);
+        host.view().setEnabled(Control::ViewerSaveRecordButton, false);
+        host.view().setEnabled(Control::ViewerSaveHistoryButton, false);
         const Answer answer =
             host.ask("[openFiles], Report file, i.e. \"" + state.reportPath.string() +
                          "\" will not be created! Remember, it is a must for the WindowsSearch "
@@ -299,7 +301,7 @@ void prepareInputData(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
                 "Open cath type file, eg. \"" + state.cathPath.string() + "\"", "cath", cathLabels);
     openFiles(s, state, files, host);
     if (windowsSearchActive) openGaussFile(s, state, files, host);
-    host.view().setText(Control::Form1_Label90, "Click EXIT to start wave signal loading");
+    host.view().setText(Control::StartPromptLabel, "Click EXIT to start wave signal loading");
     if (files.report.isOpen() && !writeInitData(s, state, files.report, host))
         host.message("Could not write the \"init\" data to report file.\r\nProgram error, debug "
                      "whether the \"reportFile\" was opened or turn to the author");

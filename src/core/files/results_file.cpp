@@ -29,8 +29,9 @@ constexpr std::uint32_t lime = 0x0000FF00;
 constexpr std::uint32_t yellow = 0x0000FFFF;
 constexpr std::uint32_t red = 0x000000FF;
 
-constexpr std::array<Control, 4> categoryLabels = {Control::Form2_Label64, Control::Form2_Label66,
-                                                   Control::Form2_Label70, Control::Form2_Label5};
+constexpr std::array<Control, 4> categoryLabels = {
+    Control::ViewerCategory1NameLabel, Control::ViewerCategory2NameLabel,
+    Control::ViewerCategory3NameLabel, Control::ViewerCategory4NameLabel};
 
 std::string wordMultipleMessage() {
     return "There is something wrong with the TOutRecord or the size of this is bad counted, as it "
@@ -351,7 +352,8 @@ void cathNamesDescr(const AnalysisSettings& s, RunFiles& files, Host& host,
     const CategoryNamesText joined = categoryNamesText(names, limit);
 
     RunView& view = host.view();
-    view.setText(Control::Form1_Label15, "Total length=" + std::to_string(joined.totalLength));
+    view.setText(Control::StartWaveFmtIdCaption,
+                 "Total length=" + std::to_string(joined.totalLength));
     for (int j = 0; j < 4; ++j) view.setText(categoryLabels[j], utf8(joined.trimmed[j]));
 
     std::vector<std::uint32_t> words(recordBytes / 4, 0);

@@ -41,7 +41,7 @@ std::string slideHead(const AnalysisSettings& s, const RunState& state, Host& ho
     if (windowShapeCaption(s.windowShape) == "&Gauss" && s.gaussRatioDivisor != 0)
         gauss = "; Gauss standard deviation=" +
                 shortestDecimal(double(s.gaussDeviationPoints) / s.gaussRatioDivisor);
-    std::string points = host.view().text(Control::Form2_Edit5);
+    std::string points = host.view().text(Control::ViewerWindowWidthEdit);
     if (points.empty()) points = std::to_string(s.windowWidth);
 
     std::string text = "\r\nSlice number: " + std::to_string(state.portionNbr) +

@@ -48,20 +48,6 @@ constexpr std::array<InfluenceCodes, influenceRows> influenceTable = {{
     {0x231F, 0x021C},
 }};
 
-// Start-window check boxes of the streams and the visualization window's output boxes.
-constexpr std::array<Control, streamCount> startBoxes = {
-    Control::Form1_CheckBox5,  Control::Form1_CheckBox40, Control::Form1_CheckBox4,
-    Control::Form1_CheckBox41, Control::Form1_CheckBox42, Control::Form1_CheckBox43,
-    Control::Form1_CheckBox44, Control::Form1_CheckBox45, Control::Form1_CheckBox46,
-    Control::Form1_CheckBox47, Control::Form1_CheckBox48, Control::Form1_CheckBox49,
-};
-constexpr std::array<Control, streamCount> outputBoxes = {
-    Control::Form2_CheckBox31, Control::Form2_CheckBox32, Control::Form2_CheckBox37,
-    Control::Form2_CheckBox33, Control::Form2_CheckBox36, Control::Form2_CheckBox35,
-    Control::Form2_CheckBox34, Control::Form2_CheckBox41, Control::Form2_CheckBox44,
-    Control::Form2_CheckBox43, Control::Form2_CheckBox42, Control::Form2_CheckBox45,
-};
-
 std::uint8_t bundleOf(const AnalysisSettings& s) {
     return static_cast<std::uint8_t>(s.ccrBundle & 3u);
 }
@@ -150,11 +136,11 @@ void registerStreams(AnalysisSettings& s, RunState& state, Host& host) {
         host.message("There was no out stream chosen, so the PC out will be arbitrary chosen.\rYou "
                      "can change it after unlocking the output settings");
         s.streamChosen[7] = true;
-        view.setChecked(outputBoxes[7], true);
+        view.setChecked(outputStreamBox(Stream::PC), true);
         assignStreamSlots(s, state);
     }
     const std::size_t n = state.nbrOfStreams;
-    view.setText(Control::Form2_Edit3, std::to_string(n));
+    view.setText(Control::ViewerStreamCountEdit, std::to_string(n));
     const std::size_t cells = n * (std::size_t(s.windowWidth) / 2 + 1);
     state.streamArray.assign(cells, std::bit_cast<float>(streamFillBits));
     state.streamNames.resize(n);
@@ -167,13 +153,14 @@ void registerStreams(AnalysisSettings& s, RunState& state, Host& host) {
         std::string name = streamName(s, entry);
         const bool standardized = entryStandardized(s, entry);
         if (entry <= 10) {
-            view.setText(startBoxes[entry], name);
-            view.setText(outputBoxes[entry],
+            view.setText(startStreamBox(Stream(entry)), name);
+            view.setText(outputStreamBox(Stream(entry)),
                          name.substr(0, name.find('.') + 1) + (standardized ? "$" : ""));
         } else {
-            view.setText(startBoxes[11],
+            view.setText(startStreamBox(Stream::MultiMean),
                          "11. Multi Mean (mm" + std::string(bundleCaption(bundleOf(s))) + ")");
-            view.setText(outputBoxes[11], standardized ? "11.$Multi Mean" : "11.Multi Mean");
+            view.setText(outputStreamBox(Stream::MultiMean),
+                         standardized ? "11.$Multi Mean" : "11.Multi Mean");
         }
         state.streamNames[slot] = std::move(name);
         ++stored;

@@ -60,7 +60,7 @@ int plannedStreamCount(const AnalysisSettings& settings);
 
 // The slot map, stream count, cell array and names of the current choices. With no stream chosen
 // it says so and chooses the power cepstrum (stream 7) alone. Writes the names back into the
-// stream captions of both windows and the count into Form2.Edit3. The cells are reset to
+// stream captions of both windows and the count into ViewerStreamCountEdit. The cells are reset to
 // streamFillBits.
 void registerStreams(AnalysisSettings& settings, RunState& state, Host& host);
 

@@ -34,31 +34,32 @@ struct ToggleRow {
 };
 
 constexpr ToggleRow toggleRows[] = {
-    {&CurveToggles::powerSpectrum, Control::Form2_CheckBox9, 1, Control::Form2_CheckBox32, true,
+    {&CurveToggles::powerSpectrum, Control::ViewerPSCurveBox, 1, Control::ViewerOutputPSBox, true,
      true},
-    {&CurveToggles::smoothedSpectrum, Control::Form2_CheckBox10, 3, Control::Form2_CheckBox33,
+    {&CurveToggles::smoothedSpectrum, Control::ViewerSPSCurveBox, 3, Control::ViewerOutputSPSBox,
      false, false},
-    {&CurveToggles::melSmoothedSpectrum, Control::Form2_CheckBox11, 6, Control::Form2_CheckBox34,
+    {&CurveToggles::melSmoothedSpectrum, Control::ViewerMsPSCurveBox, 6,
+     Control::ViewerOutputMsPSBox, false, false},
+    {&CurveToggles::varyingPS, Control::ViewerVPSCurveBox, 5, Control::ViewerOutputVPSBox, false,
+     true},
+    {&CurveToggles::constantPS, Control::ViewerCPSCurveBox, 4, Control::ViewerOutputCPSBox, false,
+     true},
+    {&CurveToggles::powerCepstrum, Control::ViewerPCCurveBox, 7, Control::ViewerOutputPCBox, true,
+     true},
+    {&CurveToggles::melCepstrum, Control::ViewerMPCCurveBox, 10, Control::ViewerOutputMPCBox, false,
+     false},
+    {&CurveToggles::varyingPC, Control::ViewerVPCCurveBox, 9, Control::ViewerOutputVPCBox, true,
+     true},
+    {&CurveToggles::constantPC, Control::ViewerCPCCurveBox, 8, Control::ViewerOutputCPCBox, true,
+     true},
+    {&CurveToggles::spectrumPhase, Control::ViewerAPSCurveBox, 2, Control::ViewerOutputAPSBox,
      false, false},
-    {&CurveToggles::varyingPS, Control::Form2_CheckBox12, 5, Control::Form2_CheckBox35, false,
-     true},
-    {&CurveToggles::constantPS, Control::Form2_CheckBox13, 4, Control::Form2_CheckBox36, false,
-     true},
-    {&CurveToggles::powerCepstrum, Control::Form2_CheckBox14, 7, Control::Form2_CheckBox41, true,
-     true},
-    {&CurveToggles::melCepstrum, Control::Form2_CheckBox15, 10, Control::Form2_CheckBox42, false,
-     false},
-    {&CurveToggles::varyingPC, Control::Form2_CheckBox16, 9, Control::Form2_CheckBox43, true, true},
-    {&CurveToggles::constantPC, Control::Form2_CheckBox17, 8, Control::Form2_CheckBox44, true,
-     true},
-    {&CurveToggles::spectrumPhase, Control::Form2_CheckBox26, 2, Control::Form2_CheckBox37, false,
-     false},
-    {&CurveToggles::varyingPhase, Control::Form2_CheckBox27, -1, Control::Form2_CheckBox38, false,
-     false},
-    {&CurveToggles::constantPhase, Control::Form2_CheckBox28, -1, Control::Form2_CheckBox39, false,
-     false},
-    {&CurveToggles::cepstrumPhase, Control::Form2_CheckBox29, -1, Control::Form2_CheckBox40, false,
-     false},
+    {&CurveToggles::varyingPhase, Control::ViewerAvPSCurveBox, -1, Control::ViewerOutputAvPSBox,
+     false, false},
+    {&CurveToggles::constantPhase, Control::ViewerAcPSCurveBox, -1, Control::ViewerOutputAcPSBox,
+     false, false},
+    {&CurveToggles::cepstrumPhase, Control::ViewerAPCCurveBox, -1, Control::ViewerOutputAPCBox,
+     false, false},
 };
 
 // Failures of the search's own arithmetic and allocation. Anything else (the program halting,
@@ -78,16 +79,16 @@ template <class Body, class OnFailure> void guarded(Body&& body, OnFailure&& onF
 }
 
 void setStatus(Host& host, std::string text) {
-    host.view().setText(Control::Form2_Label20, std::move(text));
+    host.view().setText(Control::ViewerSearchStatusLabel, std::move(text));
 }
 
 std::string status(Host& host) {
-    return host.view().text(Control::Form2_Label20);
+    return host.view().text(Control::ViewerSearchStatusLabel);
 }
 
 void setProgress(Host& host, long long percent) {
-    host.view().setPosition(Control::Form2_ProgressBar1, static_cast<int>(percent));
-    host.view().setText(Control::Form2_Label15, std::to_string(percent) + "%");
+    host.view().setPosition(Control::ViewerSearchProgress, static_cast<int>(percent));
+    host.view().setText(Control::ViewerSearchPercentLabel, std::to_string(percent) + "%");
 }
 
 void writeReport(RunFiles& files, std::string_view text) {
@@ -160,9 +161,9 @@ void selectShape(AnalysisSettings& s, RunState& state, Host& host, int shape) {
     s.windowShape = static_cast<WindowShape>(shape);
     state.weightsDirty = true;
     RunView& view = host.view();
-    view.setPosition(Control::Form2_RadioGroup7, shape);
-    view.setPosition(Control::Form1_RadioGroup7, shape);
-    view.setPosition(Control::Form1_RadioGroup3, shape);
+    view.setPosition(Control::ViewerWindowShapeGroup, shape);
+    view.setPosition(Control::StartWindowShapeGroup, shape);
+    view.setPosition(Control::StartF0WindowShapeGroup, shape);
 }
 
 void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
@@ -175,13 +176,13 @@ void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, H
         if (row.stream >= 0) s.streamChosen[std::size_t(row.stream)] = on;
         view.setChecked(row.outputBox, on);
     }
-    view.setChecked(Control::Form2_CheckBox45, false);
+    view.setChecked(Control::ViewerOutputMultiMeanBox, false);
     s.findT0Enabled = true;
-    view.setChecked(Control::Form2_CheckBox66, true);
+    view.setChecked(Control::ViewerFindT0Box, true);
     s.streamChosen[11] = false;
-    view.setChecked(Control::Form1_CheckBox49, false);
+    view.setChecked(Control::StartStreamMultiMeanBox, false);
     s.saveChosenStreams = false;
-    view.setChecked(Control::Form1_CheckBox57, false);
+    view.setChecked(Control::StartSaveStreamsBox, false);
     deriveAnalysisNeeds(s);
     // Without the multi mean the longest average is the main one.
     s.averagingFramesMax = static_cast<std::uint16_t>(s.averagingFrames);
@@ -299,7 +300,7 @@ bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
         if (state.searchBreakRequested) return false;
         if (state.averagingRunActive) run.runPosition += jump;
         if (view.showsReadouts())
-            view.setText(Control::Form2_Edit11,
+            view.setText(Control::ViewerSearchAveragingEdit,
                          std::to_string((run.runEnd - run.runPosition) / jump));
         if (state.bordersRedrawRequested) {
             if (run.strip.markSoundsBorders)
@@ -385,8 +386,8 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     RunView& view = host.view();
     SoundExampleIndex& index = run.index;
     if (run.strip.positionMarker) run.strip.positionMarker(true);
-    view.setEnabled(Control::Form2_CheckBox69, false);
-    view.setEnabled(Control::Form2_CheckBox70, false);
+    view.setEnabled(Control::ViewerPrintBestPartProcessBox, false);
+    view.setEnabled(Control::ViewerPrintOnlyBestPartsBox, false);
     writeReport(files, reportLine("\r\n" + status(host)));
     writeReport(files, reportLine("findBestPortions procedure.Start at " + fmt::timeStampNow()));
     selectShape(s, state, host, 0);
@@ -394,7 +395,7 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     bestPartCheckBoxes(s, state, files, host);
     selectShape(s, state, host, 0);
 
-    const std::string keptRangeText = view.text(Control::Form2_Edit10);
+    const std::string keptRangeText = view.text(Control::ViewerSearchBestPartRangeEdit);
     const auto [low, high] = s.searchBestPartRange;
     const int blocks = std::max(0, int(high) - int(low) + 1);
     run.iBestHist.assign(std::size_t(blocks), 0);
@@ -426,12 +427,12 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
         if (run.strip.markSoundsBorders)
             run.strip.markSoundsBorders(example, BorderColour::Olive, callPath, begin, end);
         std::string row = print ? bestPartRowStart(example) : std::string();
-        view.setText(Control::Form2_Label52,
+        view.setText(Control::ViewerSearchStageLabel,
                      "Current slice distan- ce from center of a sound [ms]");
         std::int32_t m = low;
         while (m <= high) {
             if (state.searchBreakRequested) {
-                view.setText(Control::Form2_Edit10, keptRangeText);
+                view.setText(Control::ViewerSearchBestPartRangeEdit, keptRangeText);
                 if (print) writeReport(files, row);
                 return;
             }
@@ -440,7 +441,8 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
                     run.strip.markSoundsBorders(example, BorderColour::Green, callPath, begin, end);
                 state.bordersRedrawRequested = false;
             }
-            if (view.showsReadouts()) view.setText(Control::Form2_Edit17, std::to_string(m));
+            if (view.showsReadouts())
+                view.setText(Control::ViewerSearchStageEdit, std::to_string(m));
             const std::int64_t candidate =
                 std::max<std::int64_t>(0, centre + std::int64_t(m) * jump);
             if (candidate < begin) {
@@ -475,11 +477,11 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
         setProgress(host, fmt::roundHalfEven((example + 1) * 100.0L / total));
     }
 
-    view.setText(Control::Form2_Edit10, keptRangeText);
-    view.setText(Control::Form2_Label24, std::string(bestPartRangeCaption));
+    view.setText(Control::ViewerSearchBestPartRangeEdit, keptRangeText);
+    view.setText(Control::ViewerBestPartRangeLabel, std::string(bestPartRangeCaption));
     if (print) writeReport(files, bestPartClosingRule(longLayout ? blocks : 0));
-    view.setEnabled(Control::Form2_CheckBox69, true);
-    view.setEnabled(Control::Form2_CheckBox70, true);
+    view.setEnabled(Control::ViewerPrintBestPartProcessBox, true);
+    view.setEnabled(Control::ViewerPrintOnlyBestPartsBox, true);
     writeReport(files, bestPartHistogram(low, run.iBestHist));
 
     for (std::int32_t example = 0; example < total; ++example) {
@@ -493,10 +495,10 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     writeReport(files,
                 reportLine("findBestPortions procedure. Finished at " + fmt::timeStampNow()));
     flushOutputs(files);
-    view.setEnabled(Control::Form2_CheckBox69, true);
-    view.setEnabled(Control::Form2_CheckBox70, true);
+    view.setEnabled(Control::ViewerPrintBestPartProcessBox, true);
+    view.setEnabled(Control::ViewerPrintOnlyBestPartsBox, true);
     if (run.strip.positionMarker) run.strip.positionMarker(false);
-    view.setEnabled(Control::Form2_Edit10, false);
+    view.setEnabled(Control::ViewerSearchBestPartRangeEdit, false);
 }
 
 bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
@@ -513,13 +515,13 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
     writeReport(files, reportLine("WSperformer procedure. Started at " + fmt::timeStampNow()));
 
     const SearchFieldTexts fields{
-        fieldText(host, Control::Form2_Edit5, std::to_string(s.windowWidth)),
-        fieldText(host, Control::Form2_Edit7, std::to_string(s.rectangleFilling)),
-        fieldText(host, Control::Form2_Edit2, std::to_string(s.lifterThreshold)),
-        fieldText(host, Control::Form2_Edit24, std::to_string(s.averagingFrames)),
-        fieldText(host, Control::Form2_Edit8, s.searchExamplesText),
-        fieldText(host, Control::Form2_Edit9, pairText(s.searchGaussIndexRange)),
-        fieldText(host, Control::Form2_Edit10, pairText(s.searchBestPartRange)),
+        fieldText(host, Control::ViewerWindowWidthEdit, std::to_string(s.windowWidth)),
+        fieldText(host, Control::ViewerRectangleFillingEdit, std::to_string(s.rectangleFilling)),
+        fieldText(host, Control::ViewerLifterEdit, std::to_string(s.lifterThreshold)),
+        fieldText(host, Control::ViewerAveragingFramesEdit, std::to_string(s.averagingFrames)),
+        fieldText(host, Control::ViewerSearchExamplesEdit, s.searchExamplesText),
+        fieldText(host, Control::ViewerSearchGaussRangeEdit, pairText(s.searchGaussIndexRange)),
+        fieldText(host, Control::ViewerSearchBestPartRangeEdit, pairText(s.searchBestPartRange)),
     };
     toOut(searchParameterHeader(fmt::timeStampNow(), state.wavePath.string(),
                                 state.cathPath.string(), fields, s.gaussRatioDivisor));
@@ -533,10 +535,10 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
         run.t0MaxGaussIndexes.clear();
         run.vpsMaxGaussIndexes.clear();
     }
-    view.setEnabled(Control::Form2_Edit9, false);
+    view.setEnabled(Control::ViewerSearchGaussRangeEdit, false);
     state.command = command::idle;
     setProgress(host, 0);
-    view.setText(Control::Form2_Label9, std::string(bufferPositionCaption));
+    view.setText(Control::ViewerSearchAveragingLabel, std::string(bufferPositionCaption));
     run.analysedFrames = 0;
     if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
     const std::uint16_t total = index.totNbrOfEx;
@@ -570,7 +572,7 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
                     r.shape = shape;
                     r.name = std::move(name);
                     r.gaussDeviation = s.gaussDeviation;
-                    r.gaussIndexText = fieldText(host, Control::Form2_Edit4,
+                    r.gaussIndexText = fieldText(host, Control::ViewerGaussDeviationEdit,
                                                  std::to_string(s.gaussDeviationPoints));
                     r.t0Index = state.t0Index;
                     r.t0FixedIndex = state.t0FixedIndex;
@@ -594,7 +596,7 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
                         if (gauss) {
                             s.gaussDeviationPoints = j;
                             state.weightsDirty = true;
-                            view.setText(Control::Form2_Edit4, std::to_string(j));
+                            view.setText(Control::ViewerGaussDeviationEdit, std::to_string(j));
                         }
                         host.processEvents();
                         if (!averagingRun(s, state, files, host, run, example, address, callPath)) {
@@ -711,8 +713,8 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     const std::uint32_t runPortion = state.portionNbr;
 
     run.stage = SearchStage::Waiting;
-    view.setEnabled(Control::Form2_Edit10, true);
-    view.setEnabled(Control::Form2_CheckBox24, false);
+    view.setEnabled(Control::ViewerSearchBestPartRangeEdit, true);
+    view.setEnabled(Control::ViewerLockDiagnosticBox, false);
     setStatus(host, stepHint("to start searching"));
     host.processEvents();
     host.beep();
@@ -725,14 +727,15 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     }
     writeReport(files, searchBanner());
 
-    view.setEnabled(Control::Form2_Edit8, false);
+    view.setEnabled(Control::ViewerSearchExamplesEdit, false);
     const std::int32_t frames = std::clamp<std::int32_t>(s.searchAveragingFrames, 1, 255);
-    const std::string framesText = fieldText(host, Control::Form2_Edit11, std::to_string(frames));
-    view.setText(Control::Form2_Edit24, framesText);
+    const std::string framesText =
+        fieldText(host, Control::ViewerSearchAveragingEdit, std::to_string(frames));
+    view.setText(Control::ViewerAveragingFramesEdit, framesText);
     s.averagingFrames = frames;
     s.averagingFramesPerStream[0] = static_cast<std::uint32_t>(frames);
     s.averagingFramesMax = static_cast<std::uint16_t>(frames);
-    view.setEnabled(Control::Form2_Edit11, false);
+    view.setEnabled(Control::ViewerSearchAveragingEdit, false);
     if (const auto examples = fieldInteger(s.searchExamplesText);
         examples && *examples >= 0 && *examples <= 65535)
         s.searchExamplesPerClass = static_cast<std::uint16_t>(*examples);
@@ -741,7 +744,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     state.windowsSearchRunning = true;
     state.searchBreakRequested = false;
     SoundExampleIndex& index = run.index;
-    view.setText(Control::Form2_Button12, std::string(searchIdleCaption) + " Break");
+    view.setText(Control::ViewerSearchButton, std::string(searchIdleCaption) + " Break");
 
     // The category data may exceed the index's fixed limits (register length, 255 persons,
     // 65535 examples): the search then ends as broken, after saying why.
@@ -797,7 +800,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
                                               run.meanT0MaxGaussIndex, run.stdDevT0MaxGaussIndex,
                                               run.gaussExamples));
         if (!WSperformer(s, state, files, host, run, files.report, 7, true, callPath)) break;
-        view.setText(Control::Form2_Label9, std::string(searchFramesCaption));
+        view.setText(Control::ViewerSearchAveragingLabel, std::string(searchFramesCaption));
         broken = false;
     } while (false);
 
@@ -809,12 +812,13 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
         files.gauss.write(searchEndRule());
         files.gauss.flush();
     }
-    view.setText(Control::Form2_Button12, std::string(searchIdleCaption));
+    view.setText(Control::ViewerSearchButton, std::string(searchIdleCaption));
     state.windowsSearchRunning = false;
     const std::string reportPath = files.report.path().string();
     setStatus(host, searchFinishedStatus(reportPath));
     writeReport(files, reportLine(searchFinishedStatus(reportPath)));
-    for (Control c : {Control::Form2_Edit8, Control::Form2_Edit9, Control::Form2_Edit11})
+    for (Control c : {Control::ViewerSearchExamplesEdit, Control::ViewerSearchGaussRangeEdit,
+                      Control::ViewerSearchAveragingEdit})
         view.setEnabled(c, true);
     writeReport(files, searchFinishLine(fmt::timeStampNow(), run.analysedFrames));
     flushOutputs(files);
@@ -824,14 +828,15 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     host.message("Searching for optimal window finished. Find results in the report, i.e. in \"" +
                  reportPath + "\"\r\nCheck settings and continue with analyses");
     s.stepwise = true;
-    view.setChecked(Control::Form2_CheckBox2, true);
-    view.setText(Control::Form2_Edit11, view.text(Control::Form2_Edit24));
-    view.setEnabled(Control::Form2_CheckBox62, true);
+    view.setChecked(Control::ViewerStepwiseBox, true);
+    view.setText(Control::ViewerSearchAveragingEdit, view.text(Control::ViewerAveragingFramesEdit));
+    view.setEnabled(Control::ViewerAveragingShowBox, true);
     if (files.gauss.isOpen()) {
         files.gauss.flush();
         files.gauss.close();
     }
-    for (Control c : {Control::Form2_CheckBox61, Control::Form2_Edit10, Control::Form2_CheckBox24})
+    for (Control c : {Control::ViewerLockBreakBox, Control::ViewerSearchBestPartRangeEdit,
+                      Control::ViewerLockDiagnosticBox})
         view.setEnabled(c, true);
 
     state.position = runPosition;

@@ -66,8 +66,8 @@ public:
         if (percent == shown_) return;
         shown_ = percent;
         RunView& view = host_.view();
-        view.setPosition(Control::Form2_ProgressBar1, percent);
-        view.setText(Control::Form2_Label15, std::to_string(percent) + "%");
+        view.setPosition(Control::ViewerSearchProgress, percent);
+        view.setText(Control::ViewerSearchPercentLabel, std::to_string(percent) + "%");
         host_.processEvents();
     }
 
@@ -84,7 +84,7 @@ long double progressStep(std::uint64_t units) {
 }
 
 const std::string& statusText(Host& host) {
-    return host.view().text(Control::Form2_Label20);
+    return host.view().text(Control::ViewerSearchStatusLabel);
 }
 
 void setUpSoundTables(SoundExampleIndex& index) {

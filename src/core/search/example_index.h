@@ -8,7 +8,8 @@
 //    the boundary entry sampleCount; unused entries stay 0xFFFFFFFF.
 //  * A centre address is the first record of a window of N points centred on the realisation's
 //    midpoint, not the midpoint itself.
-//  * Progress goes to Form2.ProgressBar1 and Form2.Label15 ("37%"); events run only when the
+//  * Progress goes to ViewerSearchProgress and ViewerSearchPercentLabel ("37%"); events run only
+//  when the
 //    shown percentage changes. A break is RunState::searchBreakRequested, set by whoever handles
 //    the search button during those events (a test sets it from its host).
 #pragma once

@@ -1,0 +1,242 @@
+// Every control of the two windows that the analysis writes to or that a reader of the code
+// meets, in one table: the name by meaning used in the code, the window (Start: the start window
+// with the parameters and the run button; Viewer: the visualization window that draws each
+// portion), the widget kind, the caption the control shows at creation (for a read-out without
+// a caption of its own, a bracketed description of what it shows), and the control's name in
+// the window's layout, which is how the layout tables of the windows refer to it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace spectral {
+
+enum class Stream : std::uint8_t;
+
+enum class ControlWindow : std::uint8_t { Start, Viewer };
+enum class ControlKind : std::uint8_t {
+    Button,
+    CheckBox,
+    Edit,
+    Label,
+    Memo,
+    ProgressBar,
+    RadioGroup,
+    StatusBar,
+    GroupBox,
+};
+
+// clang-format off
+#define SPECTRAL_CONTROLS(X) \
+    X(StartRunButton, Start, Button, "Step analysis (Run)", "Form1.Button3") \
+    X(StartShowViewerButton, Start, Button, "Visualization window", "Form1.Button4") \
+    X(StartStreamSignalBox, Start, CheckBox, "0.  Original input window", "Form1.CheckBox5") \
+    X(StartStreamPSBox, Start, CheckBox, "1.  Power &spectrum (PS)", "Form1.CheckBox40") \
+    X(StartStreamAPSBox, Start, CheckBox, "2.  Spectrum phase  (aPS)", "Form1.CheckBox4") \
+    X(StartStreamSPSBox, Start, CheckBox, "3.  Cepstraly &smoothed PS (sPS)", "Form1.CheckBox41") \
+    X(StartStreamCPSBox, Start, CheckBox, "4.  Time constant PS (cPS)", "Form1.CheckBox42") \
+    X(StartStreamVPSBox, Start, CheckBox, "5.  Time varying PS  (vPS)", "Form1.CheckBox43") \
+    X(StartStreamMsPSBox, Start, CheckBox, "6.  Smoothed &mel PS (msPS)", "Form1.CheckBox44") \
+    X(StartStreamPCBox, Start, CheckBox, "7.  Power &cepstrum (PC)", "Form1.CheckBox45") \
+    X(StartStreamCPCBox, Start, CheckBox, "8.  Time constant PC (cPC)", "Form1.CheckBox46") \
+    X(StartStreamVPCBox, Start, CheckBox, "9.  Time varying PC (vPC)", "Form1.CheckBox47") \
+    X(StartStreamMPCBox, Start, CheckBox, "10.  Mel power cepstr&um (mPC)", "Form1.CheckBox48") \
+    X(StartStreamMultiMeanBox, Start, CheckBox, "11.  Multi mean  (mm cPS or cPC or vPS or vPC)", "Form1.CheckBox49") \
+    X(StartSaveStreamsBox, Start, CheckBox, "Save chosen streams", "Form1.CheckBox57") \
+    X(StartHalfPointsBox, Start, CheckBox, "Show only a half points", "Form1.CheckBox6") \
+    X(StartSamplingRateEdit, Start, Edit, "Sampling rate  (Hz)", "Form1.Edit1") \
+    X(StartJumpSamplesEdit, Start, Edit, "nbr of samples/jump", "Form1.Edit2") \
+    X(StartWindowWidthEdit, Start, Edit, "Widows width (points, power of 2)", "Form1.Edit9") \
+    X(StartJumpMsEdit, Start, Edit, "&Jump (ms)", "Form1.Edit10") \
+    X(StartLifterEdit, Start, Edit, "cepstral lifter cut-off treshold", "Form1.Edit12") \
+    X(StartRectangleFillingEdit, Start, Edit, "(rectangle filling, beside \"&Rectangle\")", "Form1.Edit15") \
+    X(StartGaussSmearEdit, Start, Edit, "Distrib. smear - a number of standard deviations", "Form1.Edit16") \
+    X(StartAveragingFramesEdit, Start, Edit, "Constant contribution remove Frame nbr in averaging", "Form1.Edit24") \
+    X(StartCathPathLabel, Start, Label, "(category file path)", "Form1.Label3") \
+    X(StartWavePathLabel, Start, Label, "(wave file path)", "Form1.Label9") \
+    X(StartWaveParametersLabel, Start, Label, "WAV data parameters", "Form1.Label11") \
+    X(StartWaveChunkIdCaption, Start, Label, "(wave header caption: ChunkId)", "Form1.Label12") \
+    X(StartWaveFileLengthCaption, Start, Label, "(wave header caption: FileLength)", "Form1.Label13") \
+    X(StartWaveFormatCaption, Start, Label, "(wave header caption: Format)", "Form1.Label14") \
+    X(StartWaveFmtIdCaption, Start, Label, "(wave header caption: FmtId)", "Form1.Label15") \
+    X(StartWaveFmtLengthCaption, Start, Label, "(wave header caption: FmtLength)", "Form1.Label16") \
+    X(StartWaveFormatTagCaption, Start, Label, "(wave header caption: FormatTag)", "Form1.Label17") \
+    X(StartWaveChannelsCaption, Start, Label, "(wave header caption: Channels)", "Form1.Label18") \
+    X(StartWaveSampleRateCaption, Start, Label, "(wave header caption: SampleRate)", "Form1.Label19") \
+    X(StartWaveBytesPerSecondCaption, Start, Label, "(wave header caption: BytesPerSecond)", "Form1.Label20") \
+    X(StartWaveBlockAlignCaption, Start, Label, "(wave header caption: BlockAlign)", "Form1.Label21") \
+    X(StartWaveBitsPerSampleCaption, Start, Label, "(wave header caption: BitsPerSample)", "Form1.Label22") \
+    X(StartWaveDataIdCaption, Start, Label, "(wave header caption: DataId)", "Form1.Label23") \
+    X(StartWaveDataLengthCaption, Start, Label, "(wave header caption: DataLength)", "Form1.Label24") \
+    X(StartWaveChunkIdValue, Start, Label, "(wave header value: ChunkId)", "Form1.Label25") \
+    X(StartWaveFileLengthValue, Start, Label, "(wave header value: FileLength)", "Form1.Label26") \
+    X(StartWaveFormatValue, Start, Label, "(wave header value: Format)", "Form1.Label27") \
+    X(StartWaveFmtIdValue, Start, Label, "(wave header value: FmtId)", "Form1.Label28") \
+    X(StartWaveFmtLengthValue, Start, Label, "(wave header value: FmtLength)", "Form1.Label29") \
+    X(StartWaveFormatTagValue, Start, Label, "(wave header value: FormatTag)", "Form1.Label30") \
+    X(StartWaveChannelsValue, Start, Label, "(wave header value: Channels)", "Form1.Label31") \
+    X(StartWaveSampleRateValue, Start, Label, "(wave header value: SampleRate)", "Form1.Label32") \
+    X(StartWaveBytesPerSecondValue, Start, Label, "(wave header value: BytesPerSecond)", "Form1.Label33") \
+    X(StartWaveBlockAlignValue, Start, Label, "(wave header value: BlockAlign)", "Form1.Label34") \
+    X(StartWaveBitsPerSampleValue, Start, Label, "(wave header value: BitsPerSample)", "Form1.Label35") \
+    X(StartWaveDataIdValue, Start, Label, "(wave header value: DataId)", "Form1.Label36") \
+    X(StartWaveDataLengthValue, Start, Label, "(wave header value: DataLength)", "Form1.Label37") \
+    X(StartCathSizeLabel, Start, Label, "(category file size)", "Form1.Label43") \
+    X(StartWaveSizeLabel, Start, Label, "(wave file size)", "Form1.Label50") \
+    X(StartWaveTimeLabel, Start, Label, "(wave file time)", "Form1.Label54") \
+    X(StartCathTimeLabel, Start, Label, "(category file time)", "Form1.Label59") \
+    X(StartGaussFilePathLabel, Start, Label, "(Gauss search file path)", "Form1.Label61") \
+    X(StartGaussFileSizeLabel, Start, Label, "(Gauss search file size)", "Form1.Label62") \
+    X(StartGaussFileTimeLabel, Start, Label, "(Gauss search file time)", "Form1.Label63") \
+    X(StartTotalMeanLabel, Start, Label, "(total mean of the samples)", "Form1.Label68") \
+    X(StartTotalDeviationLabel, Start, Label, "(total standard deviation of the samples)", "Form1.Label70") \
+    X(StartResultsPathLabel, Start, Label, "(results file path)", "Form1.Label72") \
+    X(StartResultsSizeLabel, Start, Label, "(results file size)", "Form1.Label74") \
+    X(StartResultsTimeLabel, Start, Label, "(results file time)", "Form1.Label75") \
+    X(StartPromptLabel, Start, Label, "Click start to begin", "Form1.Label90") \
+    X(StartReadingPercentLabel, Start, Label, "(reading progress in percent)", "Form1.Label91") \
+    X(StartReportPathLabel, Start, Label, "(report file path)", "Form1.Label93") \
+    X(StartReportSizeLabel, Start, Label, "(report file size)", "Form1.Label94") \
+    X(StartReportTimeLabel, Start, Label, "(report file time)", "Form1.Label95") \
+    X(StartReadingProgress, Start, ProgressBar, "(reading progress)", "Form1.ProgressBar1") \
+    X(StartF0WindowShapeGroup, Start, RadioGroup, "F0 win", "Form1.RadioGroup3") \
+    X(StartWindowShapeGroup, Start, RadioGroup, "recognition windows shape", "Form1.RadioGroup7") \
+    X(StartStatusBar, Start, StatusBar, "(status bar, three panels)", "Form1.StatusBar1") \
+    X(ViewerBackButton, Viewer, Button, "Bac&k", "Form2.Button2") \
+    X(ViewerNextButton, Viewer, Button, "&Next", "Form2.Button4") \
+    X(ViewerSaveRecordButton, Viewer, Button, "Save &record", "Form2.Button5") \
+    X(ViewerSaveHistoryButton, Viewer, Button, "Save &History", "Form2.Button10") \
+    X(ViewerSearchButton, Viewer, Button, "Search Windows", "Form2.Button12") \
+    X(ViewerSpectrumZoomResetButton, Viewer, Button, "reset", "Form2.Button19") \
+    X(ViewerShowGraphsBox, Viewer, CheckBox, "Show g&raphs", "Form2.CheckBox1") \
+    X(ViewerStepwiseBox, Viewer, CheckBox, "&Stepwise|continuos perf.", "Form2.CheckBox2") \
+    X(ViewerOriginalSignalCurveBox, Viewer, CheckBox, "Original signal", "Form2.CheckBox7") \
+    X(ViewerWeightedSignalCurveBox, Viewer, CheckBox, "Weighted signal", "Form2.CheckBox8") \
+    X(ViewerPSCurveBox, Viewer, CheckBox, "Power spectrum (PS)", "Form2.CheckBox9") \
+    X(ViewerSPSCurveBox, Viewer, CheckBox, "Smoothed PS (sPS)", "Form2.CheckBox10") \
+    X(ViewerMsPSCurveBox, Viewer, CheckBox, "Mels from smoothed PS (msPS)", "Form2.CheckBox11") \
+    X(ViewerVPSCurveBox, Viewer, CheckBox, "Time centralized PS (vPS)", "Form2.CheckBox12") \
+    X(ViewerCPSCurveBox, Viewer, CheckBox, "Spectrum of time constant response (cPS)", "Form2.CheckBox13") \
+    X(ViewerPCCurveBox, Viewer, CheckBox, "Power Cepstrum (PC)", "Form2.CheckBox14") \
+    X(ViewerMPCCurveBox, Viewer, CheckBox, "Mel PC (mPC)", "Form2.CheckBox15") \
+    X(ViewerVPCCurveBox, Viewer, CheckBox, "Time centralized PC (vPC)", "Form2.CheckBox16") \
+    X(ViewerCPCCurveBox, Viewer, CheckBox, "PC of a time constant response (cPC)", "Form2.CheckBox17") \
+    X(ViewerAlignSPSBox, Viewer, CheckBox, "(align sPS with PS)", "Form2.CheckBox19") \
+    X(ViewerAlignMsPSBox, Viewer, CheckBox, "(align msPS with PS)", "Form2.CheckBox20") \
+    X(ViewerAlignVPSBox, Viewer, CheckBox, "(align vPS with PS)", "Form2.CheckBox21") \
+    X(ViewerAlignCPSBox, Viewer, CheckBox, "(align cPS with PS)", "Form2.CheckBox22") \
+    X(ViewerOneSidedBox, Viewer, CheckBox, "One-sided spectra and cepstra graphs", "Form2.CheckBox23") \
+    X(ViewerLockDiagnosticBox, Viewer, CheckBox, "Lock Diagnostic Box", "Form2.CheckBox24") \
+    X(ViewerAPSCurveBox, Viewer, CheckBox, "Signal spectrum phase (aPS)", "Form2.CheckBox26") \
+    X(ViewerAvPSCurveBox, Viewer, CheckBox, "Time centr. spectr. phase (avPS)", "Form2.CheckBox27") \
+    X(ViewerAcPSCurveBox, Viewer, CheckBox, "Time mean spectr. phase (acPS)", "Form2.CheckBox28") \
+    X(ViewerAPCCurveBox, Viewer, CheckBox, "Signal power cepstr. phase (aPC)", "Form2.CheckBox29") \
+    X(ViewerOutputSignalBox, Viewer, CheckBox, "(output box of stream 0)", "Form2.CheckBox31") \
+    X(ViewerOutputPSBox, Viewer, CheckBox, "(output box of stream 1)", "Form2.CheckBox32") \
+    X(ViewerOutputAPSBox, Viewer, CheckBox, "(output box of stream 2)", "Form2.CheckBox37") \
+    X(ViewerOutputSPSBox, Viewer, CheckBox, "(output box of stream 3)", "Form2.CheckBox33") \
+    X(ViewerOutputCPSBox, Viewer, CheckBox, "(output box of stream 4)", "Form2.CheckBox36") \
+    X(ViewerOutputVPSBox, Viewer, CheckBox, "(output box of stream 5)", "Form2.CheckBox35") \
+    X(ViewerOutputMsPSBox, Viewer, CheckBox, "(output box of stream 6)", "Form2.CheckBox34") \
+    X(ViewerOutputPCBox, Viewer, CheckBox, "(output box of stream 7)", "Form2.CheckBox41") \
+    X(ViewerOutputCPCBox, Viewer, CheckBox, "(output box of stream 8)", "Form2.CheckBox44") \
+    X(ViewerOutputVPCBox, Viewer, CheckBox, "(output box of stream 9)", "Form2.CheckBox43") \
+    X(ViewerOutputMPCBox, Viewer, CheckBox, "(output box of stream 10)", "Form2.CheckBox42") \
+    X(ViewerOutputMultiMeanBox, Viewer, CheckBox, "Multi Mean", "Form2.CheckBox45") \
+    X(ViewerOutputAvPSBox, Viewer, CheckBox, "(output box of avPS, always disabled)", "Form2.CheckBox38") \
+    X(ViewerOutputAcPSBox, Viewer, CheckBox, "(output box of acPS, always disabled)", "Form2.CheckBox39") \
+    X(ViewerOutputAPCBox, Viewer, CheckBox, "(output box of aPC, always disabled)", "Form2.CheckBox40") \
+    X(ViewerLockBreakBox, Viewer, CheckBox, "&Lock \"Break\"", "Form2.CheckBox61") \
+    X(ViewerAveragingShowBox, Viewer, CheckBox, "Averaging show", "Form2.CheckBox62") \
+    X(ViewerAlignMPCBox, Viewer, CheckBox, "(align mPC with PC)", "Form2.CheckBox63") \
+    X(ViewerAlignVPCBox, Viewer, CheckBox, "(align vPC with PC)", "Form2.CheckBox64") \
+    X(ViewerFindT0Box, Viewer, CheckBox, "Find T0", "Form2.CheckBox66") \
+    X(ViewerPrintBestPartProcessBox, Viewer, CheckBox, "Print the best  part addresses - the whole searching process", "Form2.CheckBox69") \
+    X(ViewerPrintOnlyBestPartsBox, Viewer, CheckBox, "Print only the best parts data", "Form2.CheckBox70") \
+    X(ViewerSpectrumGraphOffBox, Viewer, CheckBox, "Switch off spectrum graph", "Form2.CheckBox78") \
+    X(ViewerStandardizeWeightedBox, Viewer, CheckBox, "(standardize box of the weighted signal)", "Form2.CheckBox83") \
+    X(ViewerForceT0PlotBox, Viewer, CheckBox, "Force T0 plot show", "Form2.CheckBox94") \
+    X(ViewerAlignCPCBox, Viewer, CheckBox, "(align cPC with PC)", "Form2.CheckBox97") \
+    X(ViewerAbsoluteAlignBox, Viewer, CheckBox, "Absolute plots aligning", "Form2.CheckBox98") \
+    X(ViewerJumpSamplesEdit, Viewer, Edit, "Number of samples/jump", "Form2.Edit1") \
+    X(ViewerLifterEdit, Viewer, Edit, "cepstral lifter cut-off treshold", "Form2.Edit2") \
+    X(ViewerStreamCountEdit, Viewer, Edit, "(number of output streams)", "Form2.Edit3") \
+    X(ViewerGaussDeviationEdit, Viewer, Edit, "(Gauss deviation numerator)", "Form2.Edit4") \
+    X(ViewerWindowWidthEdit, Viewer, Edit, "Widows width (points)", "Form2.Edit5") \
+    X(ViewerRectangleFillingEdit, Viewer, Edit, "Rectanle filling", "Form2.Edit7") \
+    X(ViewerSearchExamplesEdit, Viewer, Edit, "Nbr of sounds examples", "Form2.Edit8") \
+    X(ViewerSearchGaussRangeEdit, Viewer, Edit, "Range of Gauss windows searching", "Form2.Edit9") \
+    X(ViewerSearchBestPartRangeEdit, Viewer, Edit, "Best part search range", "Form2.Edit10") \
+    X(ViewerSearchAveragingEdit, Viewer, Edit, "Nbr of frames in averaging", "Form2.Edit11") \
+    X(ViewerSearchStageEdit, Viewer, Edit, "current stage", "Form2.Edit17") \
+    X(ViewerAveragingFramesEdit, Viewer, Edit, "Nbr of frames  in averaging", "Form2.Edit24") \
+    X(ViewerDiagnosticGroup, Viewer, GroupBox, "Diagnostic and analyses parameters Box", "Form2.GroupBox1") \
+    X(ViewerCategory4NameLabel, Viewer, Label, "age", "Form2.Label5") \
+    X(ViewerSearchAveragingLabel, Viewer, Label, "Nbr of frames in averaging", "Form2.Label9") \
+    X(ViewerNewPersonGenderLabel, Viewer, Label, "(gender of the latest new person)", "Form2.Label10") \
+    X(ViewerAnalysableSamplesLabel, Viewer, Label, "(samples that can be analysed)", "Form2.Label11") \
+    X(ViewerNewPersonAgeLabel, Viewer, Label, "(age of the latest new person)", "Form2.Label13") \
+    X(ViewerSearchPercentLabel, Viewer, Label, "%", "Form2.Label15") \
+    X(ViewerSmallPanelTitleLabel, Viewer, Label, "(title of the filter or weights spectrum panel)", "Form2.Label18") \
+    X(ViewerSearchStatusLabel, Viewer, Label, "(search status)", "Form2.Label20") \
+    X(ViewerBestPartRangeLabel, Viewer, Label, "Best part search range", "Form2.Label24") \
+    X(ViewerStepwiseHintLabel, Viewer, Label, "(how to turn stepwise analysis on or off)", "Form2.Label29") \
+    X(ViewerPortionCountLabel, Viewer, Label, "(number of portions)", "Form2.Label30") \
+    X(ViewerWeightsMeanLabel, Viewer, Label, "(mean of the window weights)", "Form2.Label32") \
+    X(ViewerWeightsDeviationLabel, Viewer, Label, "(standard deviation of the window weights)", "Form2.Label34") \
+    X(ViewerAgeCodeCountLabel, Viewer, Label, "(distinct age codes)", "Form2.Label46") \
+    X(ViewerGenderCodeCountLabel, Viewer, Label, "(distinct gender codes)", "Form2.Label47") \
+    X(ViewerNewAgePortionLabel, Viewer, Label, "(portion of the latest new age code)", "Form2.Label48") \
+    X(ViewerNewGenderPortionLabel, Viewer, Label, "(portion of the latest new gender code)", "Form2.Label49") \
+    X(ViewerT0Label, Viewer, Label, "(T0 in ms)", "Form2.Label51") \
+    X(ViewerSearchStageLabel, Viewer, Label, "current stage", "Form2.Label52") \
+    X(ViewerLowQuefrenciesLabel, Viewer, Label, "(low quefrencies of the cepstrum)", "Form2.Label53") \
+    X(ViewerPhonCodeCountLabel, Viewer, Label, "(distinct phon codes)", "Form2.Label56") \
+    X(ViewerPersonCodeCountLabel, Viewer, Label, "(distinct person codes)", "Form2.Label58") \
+    X(ViewerNewPhonPortionLabel, Viewer, Label, "(portion of the latest new phon code)", "Form2.Label59") \
+    X(ViewerNewPersonPortionLabel, Viewer, Label, "(portion of the latest new person code)", "Form2.Label60") \
+    X(ViewerSampleNumberLabel, Viewer, Label, "(first sample of the portion)", "Form2.Label61") \
+    X(ViewerSliceNumberLabel, Viewer, Label, "(portion number)", "Form2.Label63") \
+    X(ViewerCategory1NameLabel, Viewer, Label, "phon", "Form2.Label64") \
+    X(ViewerPhonLabel, Viewer, Label, "(phon of the current portion)", "Form2.Label65") \
+    X(ViewerCategory2NameLabel, Viewer, Label, "person", "Form2.Label66") \
+    X(ViewerPersonCountLabel, Viewer, Label, "(distinct persons met)", "Form2.Label67") \
+    X(ViewerCategory3NameLabel, Viewer, Label, "gender", "Form2.Label70") \
+    X(ViewerPhonPanel, Viewer, Memo, "(phon panel)", "Form2.Memo1") \
+    X(ViewerPersonPanel, Viewer, Memo, "(person panel)", "Form2.Memo2") \
+    X(ViewerAgePanel, Viewer, Memo, "(age panel)", "Form2.Memo3") \
+    X(ViewerGenderPanel, Viewer, Memo, "(gender panel)", "Form2.Memo4") \
+    X(ViewerSearchProgress, Viewer, ProgressBar, "(search progress)", "Form2.ProgressBar1") \
+    X(ViewerWindowShapeGroup, Viewer, RadioGroup, "Windows shape for recognition", "Form2.RadioGroup7")
+// clang-format on
+
+enum class Control : std::uint16_t {
+#define SPECTRAL_CONTROL_ENUM(name, window, kind, caption, layoutName) name,
+    SPECTRAL_CONTROLS(SPECTRAL_CONTROL_ENUM)
+#undef SPECTRAL_CONTROL_ENUM
+        Count
+};
+
+inline constexpr std::size_t controlCount = static_cast<std::size_t>(Control::Count);
+
+struct ControlInfo {
+    std::string_view name; // the name by meaning, as in the code
+    ControlWindow window;
+    ControlKind kind;
+    std::string_view caption;
+    std::string_view layoutName; // e.g. "Form2.Button2"
+};
+
+const ControlInfo& controlInfo(Control control);
+
+// The start window's box that chooses a stream, and the visualization window's output box of it.
+Control startStreamBox(Stream stream);
+Control outputStreamBox(Stream stream);
+
+// The thirteen fields of a WAV header as the start window lists them, 0 (chunk id) to 12 (data
+// length): the caption and the value read from the file.
+inline constexpr int waveHeaderFieldCount = 13;
+Control waveHeaderCaption(int field);
+Control waveHeaderValue(int field);
+
+} // namespace spectral
