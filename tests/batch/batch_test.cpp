@@ -236,6 +236,41 @@ TEST(BatchRun, ReportWithSlidesOfChosenPortions) {
     EXPECT_EQ(report.find(".partial-"), std::string::npos);
 }
 
+// A band filter leaves bin 0 at the gain "no" gave it when the start window was activated, so
+// PS[0] of every portion is what it is without a filter, while the band itself is weighted.
+TEST(BatchRun, BandFiltersLeaveBinZeroAsWithoutAFilter) {
+    BatchDir d("filter");
+    auto powerSpectra = [&](const std::string& filter) {
+        const fs::path out = d.dir / ("ps-" + filter + ".spc");
+        const BatchOptions o = parse({"--streams", "1", "--filter", filter, "--force", "--cath",
+                                      (d.dir / "s.cath").string(), (d.dir / "s.wav").string()});
+        const BatchFileResult r = runBatchFile(o, d.dir / "s.wav");
+        EXPECT_TRUE(r.ok) << r.error;
+        fs::rename(d.dir / "s.spc", out);
+        ResultsReader reader(out);
+        std::vector<std::vector<float>> spectra;
+        ResultsRecord record;
+        for (std::uint64_t i = 0; i < reader.portionCount(); ++i) {
+            reader.read(i, record);
+            const auto ps = record.slot(0, reader.cellsPerSlot());
+            spectra.emplace_back(ps.begin(), ps.end());
+        }
+        return spectra;
+    };
+    const auto plain = powerSpectra("no");
+    ASSERT_FALSE(plain.empty());
+    for (const std::string filter : {"300", "1000", "4000", "summ"}) {
+        const auto filtered = powerSpectra(filter);
+        ASSERT_EQ(filtered.size(), plain.size()) << filter;
+        int bandChanged = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(filtered[i][0], plain[i][0]) << filter << " portion " << i;
+            bandChanged += filtered[i][20] != plain[i][20];
+        }
+        EXPECT_GT(bandChanged, 0) << filter;
+    }
+}
+
 TEST(BatchOptions, ReportTakesAnOptionalFileName) {
     EXPECT_EQ(reportPathFor(parse({"--report", "x/a.wav"}), "x/a.wav"), fs::path("x/aReport.txt"));
     EXPECT_EQ(reportPathFor(parse({"--report", "r.txt", "a.wav"}), "a.wav"), fs::path("r.txt"));

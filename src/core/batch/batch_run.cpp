@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include "analysis/band_filters.h"
 #include "analysis/run_driver.h"
 #include "batch/batch_host.h"
 #include "files/run_files.h"
@@ -90,6 +91,13 @@ std::optional<std::string> checkFiles(const BatchOptions& options, const fs::pat
     return std::nullopt;
 }
 
+// The start window is activated, with the filter "no", before anyone can choose a filter: bin 0,
+// which the band filters leave alone, keeps the gain 1 that "no" gives it.
+void activateStartWindow(AnalysisSettings settings, RunState& state, Host& host) {
+    settings.filterChoice = 0;
+    filtersShape(settings, state, host);
+}
+
 // Runs a headless pass or search; the failure line when it ended abnormally.
 template <typename Body> std::optional<std::string> guarded(const BatchHost& host, Body&& body) {
     try {
@@ -137,6 +145,7 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, std::nullopt}, state, portionsDone);
     host.view().setText(Control::StartWindowWidthEdit, options.width);
+    activateStartWindow(settings, state, host);
     state.weightsDirty = options.rectFill.has_value();
     auto discard = [&] {
         files.results.close();
@@ -251,6 +260,7 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, gauss}, state, nullptr);
     host.view().setText(Control::StartWindowWidthEdit, options.width);
+    activateStartWindow(settings, state, host);
     WindowsSearchRun run;
     std::optional<SearchProgressLine> line;
     if (progress) line.emplace(*progress, settings, run, host.view());
