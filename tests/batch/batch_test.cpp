@@ -2,6 +2,7 @@
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
 #include "files/results_reader.h"
+#include "support/test_files.h"
 #include "vowel_synth.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,50 @@ TEST(BatchRun, BandFiltersLeaveBinZeroAsWithoutAFilter) {
         }
         EXPECT_GT(bandChanged, 0) << filter;
     }
+}
+
+// Choosing multi mean puts 31 into the averaging edit; a count that was given stays.
+TEST(BatchOptions, MultiMeanAveragesThirtyOneFramesUnlessToldOtherwise) {
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"a.wav"}, 35},
+        {{"--streams", "11", "a.wav"}, 31},
+        {{"--streams", "1,11", "--averaging", "20", "a.wav"}, 20},
+        {{"--averaging", "20", "--streams", "11", "a.wav"}, 20},
+        {{"--streams", "1,7", "a.wav"}, 35},
+    };
+    for (const auto& [args, frames] : cases) {
+        const BatchOptions o = parse(args);
+        EXPECT_EQ(o.averaging, frames) << args[1];
+        EXPECT_EQ(batchSettings(o).averagingFrames, frames) << args[1];
+    }
+    EXPECT_NE(batchUsage().find("[35; 31 with stream 11]"), std::string::npos);
+}
+
+// Files named relative to the working directory are stored and reported by their full paths,
+// as a file dialog gives them; an ordinary pass reports the Gauss search file it would propose.
+TEST(BatchRun, ResultsAndReportNameFilesByFullPaths) {
+    BatchDir d("paths");
+    const fs::path relative = fs::relative(d.dir / "s.wav");
+    ASSERT_TRUE(relative.is_relative());
+    const BatchOptions o = parse({"--report", relative.string()});
+    const BatchFileResult r = runBatchFile(o, relative);
+    ASSERT_TRUE(r.ok) << r.error;
+    ResultsReader reader(d.dir / "s.spc");
+    EXPECT_EQ(reader.header().wavePath, (d.dir / "s.wav").string());
+    EXPECT_EQ(reader.header().categoryPath, (d.dir / "s.cath").string());
+
+    const auto lines = testing::crlfLines(testing::readBytes(d.dir / "sReport.txt"));
+    const std::vector<std::string> expected = {"Report file path:",
+                                               "  " + (d.dir / "sReport.txt").string(),
+                                               "Input files paths:",
+                                               "  " + (d.dir / "s.wav").string(),
+                                               "  " + (d.dir / "s.cath").string(),
+                                               "Output files paths:",
+                                               "  " + (d.dir / "s.spc").string(),
+                                               "  " + (d.dir / "sGaussSearch.txt").string()};
+    const auto at = std::find(lines.begin(), lines.end(), expected[0]);
+    ASSERT_LE(at + expected.size(), lines.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + expected.size()), expected);
 }
 
 TEST(BatchOptions, ReportTakesAnOptionalFileName) {

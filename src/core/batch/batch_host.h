@@ -25,6 +25,9 @@ public:
     BatchInterrupted() : std::runtime_error("interrupted") {}
 };
 
+// What a file dialog gives: the full path, with symbolic links kept as named.
+std::filesystem::path fullPath(const std::filesystem::path& path);
+
 class BatchHost : public Host {
 public:
     struct Paths {

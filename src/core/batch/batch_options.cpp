@@ -84,6 +84,7 @@ std::pair<std::int16_t, std::int16_t> rangePair(const std::string& option, const
 
 BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
     BatchOptions o;
+    bool averagingGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string& {
@@ -116,9 +117,10 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
             o.lifter = std::to_string(integer(arg, value(), 1, 32767));
         else if (arg == "--mel-basis")
             o.melBasis = static_cast<float>(real(arg, value(), 1, 1e6));
-        else if (arg == "--averaging")
+        else if (arg == "--averaging") {
             o.averaging = static_cast<std::int32_t>(integer(arg, value(), 1, 255));
-        else if (arg == "--filter")
+            averagingGiven = true;
+        } else if (arg == "--filter")
             o.filter = choice(arg, value(), filterNames);
         else if (arg == "--streams")
             o.streams = streamList(arg, value());
@@ -182,6 +184,8 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
             o.waves.emplace_back(arg);
     }
     if (o.help) return o;
+    // Choosing multi mean puts 31 into the averaging-frames edit.
+    if (o.streams[11] && !averagingGiven) o.averaging = 31;
     if (o.waves.empty()) throw std::invalid_argument("no WAV file given (see --help)");
     if (o.waves.size() > 1 && (o.cath || o.output))
         throw std::invalid_argument("--cath and --output take one WAV file only; use --output-dir");
@@ -221,7 +225,7 @@ Options (default in brackets):
   --rect-fill N          rectangle filling, taken modulo width/2 [width/2 - 1]
   --lifter N             cepstral lifter threshold, clipped to 1..width/2-1 [15]
   --mel-basis HZ         mel corner frequency [700]
-  --averaging N          frames in averaging, 1..255 [35]
+  --averaging N          frames in averaging, 1..255 [35; 31 with stream 11]
   --filter NAME          no, 300, 1000, 4000, summ [no]
   --streams LIST         comma-separated stream ids 0..11 [0,1,4,5,6,7,9,10]
                          0 signal, 1 PS, 2 aPS, 3 sPS, 4 cPS, 5 vPS, 6 msPS, 7 PC, 8 cPC,

@@ -146,6 +146,8 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     BatchHost host({wave, cath, target, report, std::nullopt}, state, portionsDone);
     host.view().setText(Control::StartWindowWidthEdit, options.width);
     activateStartWindow(settings, state, host);
+    // The report names the Gauss search file the search would propose, as in any pass.
+    state.gaussPath = fullPath(gaussPathFor(options, wave));
     state.weightsDirty = options.rectFill.has_value();
     auto discard = [&] {
         files.results.close();
