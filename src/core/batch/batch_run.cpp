@@ -1,7 +1,7 @@
 #include "batch/batch_run.h"
 
 #include "analysis/band_filters.h"
-#include "analysis/run_driver.h"
+#include "run/run_driver.h"
 #include "batch/batch_host.h"
 #include "files/run_files.h"
 #include "host.h"
@@ -144,7 +144,6 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     state.requestedSlides = options.slides;
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, std::nullopt}, state, portionsDone);
-    host.view().setText(Control::StartWindowWidthEdit, options.width);
     activateStartWindow(settings, state, host);
     // The report names the Gauss search file the search would propose, as in any pass.
     state.gaussPath = fullPath(gaussPathFor(options, wave));
@@ -197,9 +196,9 @@ std::string_view stageName(SearchStage stage) {
 class SearchProgressLine {
 public:
     SearchProgressLine(std::ostream& out, const AnalysisSettings& settings,
-                       const WindowsSearchRun& run, const RunView& view)
-        : out_(out), settings_(settings), run_(run), view_(view),
-          start_(std::chrono::steady_clock::now()), last_(start_) {}
+                       const WindowsSearchRun& run)
+        : out_(out), settings_(settings), run_(run), start_(std::chrono::steady_clock::now()),
+          last_(start_) {}
 
     void update() {
         const auto now = std::chrono::steady_clock::now();
@@ -212,9 +211,9 @@ public:
         const double eta =
             rate > 0 && total > run_.totalFrames ? (total - run_.totalFrames) / rate : 0.0;
         out_ << "\r" << progressBar(fraction) << "  " << stageName(run_.stage) << " "
-             << view_.position(Control::ViewerSearchProgress) << "%  " << run_.totalFrames
-             << " frames  " << static_cast<long>(rate) << " frames/s  ETA " << formatDuration(eta)
-             << "\033[K" << std::flush;
+             << run_.stagePercent << "%  " << run_.totalFrames << " frames  "
+             << static_cast<long>(rate) << " frames/s  ETA " << formatDuration(eta) << "\033[K"
+             << std::flush;
     }
 
 private:
@@ -234,7 +233,6 @@ private:
     std::ostream& out_;
     const AnalysisSettings& settings_;
     const WindowsSearchRun& run_;
-    const RunView& view_;
     std::chrono::steady_clock::time_point start_, last_;
 };
 
@@ -261,11 +259,10 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
     RunFiles files;
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, gauss}, state, nullptr);
-    host.view().setText(Control::StartWindowWidthEdit, options.width);
     activateStartWindow(settings, state, host);
     WindowsSearchRun run;
     std::optional<SearchProgressLine> line;
-    if (progress) line.emplace(*progress, settings, run, host.view());
+    if (progress) line.emplace(*progress, settings, run);
     host.onEvents = [&] {
         if (line) line->update();
     };
