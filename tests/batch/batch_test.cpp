@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace spectral {
@@ -314,6 +315,44 @@ TEST(BatchRun, ResultsAndReportNameFilesByFullPaths) {
     const auto at = std::find(lines.begin(), lines.end(), expected[0]);
     ASSERT_LE(at + expected.size(), lines.end());
     EXPECT_EQ(std::vector<std::string>(at, at + expected.size()), expected);
+}
+
+// One recording's portions are analysed ahead in as many threads as there are jobs; the results
+// file and the report must not depend on how many.
+TEST(BatchRun, EveryJobCountGivesTheSameResults) {
+    BatchDir d("jobs");
+    const std::vector<std::vector<std::string>> settings = {
+        {"--jump-ms", "1", "--report", "--slides", "3,200"},
+        {"--jump-ms", "1", "--streams", "0,1,2,3,4,5,6,7,8,9,10,11", "--bundle", "vPC",
+         "--averaging", "9", "--standardize", "1,3,7", "--filter", "1000"},
+        {"--jump-ms", "2", "--width", "512", "--streams", "7,11", "--bundle", "cPS", "--report",
+         "--slides", "150"},
+    };
+    for (const auto& options : settings) {
+        std::string reference, referenceReport;
+        for (const char* jobs : {"1", "2", "7"}) {
+            std::vector<std::string> args = options;
+            for (const char* extra : {"--force", "--jobs", jobs}) args.emplace_back(extra);
+            args.push_back((d.dir / "s.wav").string());
+            const BatchFileResult r = runBatchFile(parse(args), d.dir / "s.wav");
+            ASSERT_TRUE(r.ok) << r.error;
+            ASSERT_GT(r.portions, 200u);
+            const std::string results = testing::readBytes(d.dir / "s.spc");
+            std::string report;
+            // Every line but the time stamps.
+            const std::regex clock(R"(\d\d:\d\d:\d\d)");
+            for (const std::string& l : testing::crlfLines(testing::readBytes(d.dir / "sReport.txt")))
+                if (!std::regex_search(l, clock)) report += l + "\n";
+            if (reference.empty()) {
+                reference = results;
+                referenceReport = report;
+                continue;
+            }
+            EXPECT_TRUE(results == reference) << options[3] << " --jobs " << jobs;
+            EXPECT_TRUE(report == referenceReport) << options[3] << " --jobs " << jobs;
+        }
+        fs::remove(d.dir / "sReport.txt");
+    }
 }
 
 TEST(BatchOptions, ReportTakesAnOptionalFileName) {

@@ -142,6 +142,8 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     RunState state;
     RunFiles files;
     state.requestedSlides = options.slides;
+    // One recording alone gets every job for its portions; several share the jobs by files.
+    if (options.waves.size() == 1 && options.jobs > 1) state.portionWorkers = options.jobs;
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, std::nullopt}, state, portionsDone);
     activateStartWindow(settings, state, host);

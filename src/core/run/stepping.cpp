@@ -2,6 +2,7 @@
 
 #include "analysis/cepstrum.h"
 #include "run/dispatcher.h"
+#include "run/portion_pipeline.h"
 #include "files/run_files.h"
 #include "files/slides.h"
 #include "host.h"
@@ -9,6 +10,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 
 namespace spectral {
 
@@ -203,9 +205,18 @@ void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     state.repeatRequested = false;
     state.position = 0;
     bool first = true;
+    // A pass that runs on by itself can have its portions analysed ahead.
+    std::optional<PortionPipeline> ahead;
+    if (state.portionWorkers > 0 && !state.windowsSearchRunning && !s.stepwise)
+        ahead.emplace(state.portionWorkers,
+                      static_cast<std::int32_t>(
+                          std::min<std::int64_t>(files.categories.categoryRecordCount(),
+                                                 std::int64_t(state.endPosition))));
     while (state.position <= files.categories.categoryRecordCount() &&
            std::uint32_t(state.position) <= state.endPosition) {
-        if (!analysisPerformer(s, state, files, host, first, state.position, callPath)) break;
+        if (!analysisPerformer(s, state, files, host, first, state.position, callPath,
+                               ahead ? &*ahead : nullptr))
+            break;
         first = false;
         host.processEvents();
         if (state.savedCount < state.portionNbr) {
