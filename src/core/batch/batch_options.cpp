@@ -275,7 +275,9 @@ Options (default in brackets):
   --categories-from W    start or center: which sample labels a portion [center]
   --no-zero-first-bin    keep bin 0 of the liftered cepstra [off]
   --nepers               log spectra in nepers instead of decibels [off]
-  --jobs N               files processed at once, 1..1024 [number of cores]
+  --jobs N               files processed at once, or with one file, threads that
+                         analyse its portions ahead (the same results for any N),
+                         1..1024 [number of cores]
   --report [FILE]        also write the text report (parameters, tables, slides) [off;
                          FILE defaults to the results stem + Report.txt; --report=FILE too]
   --slides N,M,...       write the slides (every vector) of these portions into the report
