@@ -85,26 +85,40 @@ void buildFastTables(FastTransformTables& t, std::uint32_t n) {
     if (!t.usable()) return;
     const std::uint32_t m = n / 2;
     buildPlan(t.half, m);
-    buildPlan(t.quarter, m / 2);
     t.splitCos.resize(m + 1);
     t.splitSin.resize(m + 1);
     for (std::uint32_t k = 0; k <= m; ++k) {
         t.splitCos[k] = cosl(2 * pi * k / n);
         t.splitSin[k] = sinl(2 * pi * k / n);
     }
-    t.evenSplitCos.resize(m / 2 + 1);
-    t.evenSplitSin.resize(m / 2 + 1);
-    for (std::uint32_t k = 0; k <= m / 2; ++k) {
-        t.evenSplitCos[k] = cosl(2 * pi * k / m);
-        t.evenSplitSin[k] = sinl(2 * pi * k / m);
-    }
-    t.evenTilt.resize(m);
-    for (std::uint32_t j = 0; j < m; ++j) t.evenTilt[j] = cosl(pi * j / m) - sinl(pi * j / m);
     t.workRe.assign(m + 1, 0.0);
     t.workIm.assign(m + 1, 0.0);
     t.pairSums.assign(m, 0.0);
-    t.turnedDiffs.assign(m, 0.0);
-    for (auto* v : {&t.sumRe, &t.sumIm, &t.diffRe, &t.diffIm}) v->assign(m / 2 + 1, 0.0L);
+    t.even.clear();
+    for (std::uint32_t width = n; width >= 8; width /= 2) {
+        EvenTransformLevel& level = t.even.emplace_back();
+        const std::uint32_t half = width / 2, quarter = width / 4, eighth = width / 8;
+        level.n = width;
+        buildPlan(level.eighth, eighth);
+        level.turnCos.resize(quarter);
+        level.turnSin.resize(quarter);
+        for (std::uint32_t k = 0; k < quarter; ++k) {
+            level.turnCos[k] = cosl(pi * k / half);
+            level.turnSin[k] = sinl(pi * k / half);
+        }
+        level.pairCos.resize(eighth);
+        level.pairSin.resize(eighth);
+        for (std::uint32_t k = 0; k < eighth; ++k) {
+            level.pairCos[k] = cosl(2 * pi * k / quarter);
+            level.pairSin[k] = sinl(2 * pi * k / quarter);
+        }
+        level.sums.assign(half, 0.0);
+        level.turnedRe.assign(quarter, 0.0);
+        level.turnedIm.assign(quarter, 0.0);
+        level.workRe.assign(eighth, 0.0);
+        level.workIm.assign(eighth, 0.0);
+        level.evenOutputs.assign(quarter + 1, 0.0);
+    }
 }
 
 void complexFft(const ComplexFftPlan& plan, double* re, double* im) {
@@ -155,34 +169,77 @@ void realForwardTransform(FastTransformTables& t, const double* x, double* re, d
     }
 }
 
-// With M = N/2, the pairs x[j] + x[M-j] form an even sequence of M points whose DFT is the
-// even-indexed outputs, and the differences x[j] - x[M-j], turned by e^(-i*pi*j/M), give the
-// odd-indexed outputs as the real part of another M-point DFT. The turned sequence has an even
-// real part and an odd imaginary part, so one real sequence (their sum) carries both: output
-// 2p+1 is Re - Im of its bin p. Every output comes from its own transform bin, without a
-// running sum, so the error stays that of the FFT at every width.
+namespace {
+
+// Outputs 0..N/2 of the even transform of width levels->n from its inputs x[0..N/2].
+//
+// With M = N/2 and L = N/4, the pair sums u[j] = x[j] + x[M-j] form an even sequence of M
+// points whose transform is the even-indexed outputs: the same problem at half the width. The
+// differences v[j] = x[j] - x[M-j] give the odd-indexed outputs
+//     X[2p+1] = v[0] + 2 sum_{0<k<L} v[k] cos(pi*k*(2p+1)/(2L)),
+// a cosine transform of L points, computed through a complex FFT of L/2 points (Makhoul's
+// reordering: turned pairs v[k] + i*v[L-k], folded into half as many, transformed, and read back
+// as X[4n+1] and X[4n+3] from both ends). No output is a running sum of others, so the error stays
+// that of an FFT at every width. The widths end at 4, where the outputs are plain sums; as each
+// width's pair sums are the first stage of fftInPlace's additions for bins 0 and N/2, those two
+// bins come out with its bits.
+void evenLevel(EvenTransformLevel* level, const double* x, double* out) {
+    if (level == nullptr) { // width 4: x[0], x[1], x[2]
+        const double ends = static_cast<double>(static_cast<long double>(x[0]) + x[2]);
+        const double middle = static_cast<double>(static_cast<long double>(x[1]) + x[1]);
+        out[0] = static_cast<double>(static_cast<long double>(ends) + middle);
+        out[1] = static_cast<double>(static_cast<long double>(x[0]) - x[2]);
+        out[2] = static_cast<double>(static_cast<long double>(ends) - middle);
+        return;
+    }
+    const std::uint32_t m = level->n / 2, l = level->n / 4, h = level->n / 8;
+    double* sums = level->sums.data();
+    for (std::uint32_t j = 0; j < m; ++j)
+        sums[j] = static_cast<double>(static_cast<long double>(x[j]) + x[m - j]);
+    // Turned pairs H[k] = (v[k] + i*v[L-k]) * e^(-i*pi*k/(2L)); H[0] = v[0].
+    double* hr = level->turnedRe.data();
+    double* hi = level->turnedIm.data();
+    hr[0] = static_cast<double>(static_cast<long double>(x[0]) - x[m]);
+    hi[0] = 0.0;
+    for (std::uint32_t k = 1; k < l; ++k) {
+        const long double a = static_cast<long double>(x[k]) - x[m - k];
+        const long double b = static_cast<long double>(x[l - k]) - x[m - l + k];
+        const long double c = level->turnCos[k], s = level->turnSin[k];
+        hr[k] = static_cast<double>(a * c + b * s);
+        hi[k] = static_cast<double>(b * c - a * s);
+    }
+    // The real sequence with spectrum H, even samples in re and odd ones in im.
+    double* zr = level->workRe.data();
+    double* zi = level->workIm.data();
+    for (std::uint32_t k = 0; k < h; ++k) {
+        const long double ar = static_cast<long double>(hr[k]) + hr[k + h];
+        const long double ai = static_cast<long double>(hi[k]) + hi[k + h];
+        const long double dr = static_cast<long double>(hr[k]) - hr[k + h];
+        const long double di = static_cast<long double>(hi[k]) - hi[k + h];
+        const long double c = level->pairCos[k], s = level->pairSin[k];
+        const long double br = dr * c + di * s, bi = di * c - dr * s;
+        zr[k] = static_cast<double>(ar - bi);
+        zi[k] = static_cast<double>(ai + br);
+    }
+    complexFft(level->eighth, zr, zi);
+    for (std::uint32_t j = 0; j < h; ++j) {
+        const std::uint32_t back = l - 1 - j;
+        out[4 * j + 1] = j % 2 ? zi[j / 2] : zr[j / 2];
+        out[4 * j + 3] = back % 2 ? zi[back / 2] : zr[back / 2];
+    }
+    EvenTransformLevel* next = level->n > 8 ? level + 1 : nullptr;
+    double* evenOutputs = level->evenOutputs.data();
+    evenLevel(next, sums, evenOutputs);
+    for (std::uint32_t p = 0; p <= l; ++p) out[2 * p] = evenOutputs[p];
+}
+
+} // namespace
+
 void evenCosineTransform(FastTransformTables& t, const double* x, double* out) {
-    const std::uint32_t n = t.n, m = n / 2, q = m / 2;
-    double* sums = t.pairSums.data();
-    double* diffs = t.turnedDiffs.data();
-    for (std::uint32_t j = 0; j < m; ++j) {
-        const long double xj = x[j], xm = x[m - j];
-        sums[j] = static_cast<double>(xj + xm);
-        diffs[j] = static_cast<double>((xj - xm) * t.evenTilt[j]);
-    }
-    realHalfSpectrum(t.quarter, t.evenSplitCos, t.evenSplitSin, diffs, t.workRe.data(),
-                     t.workIm.data(), t.diffRe.data(), t.diffIm.data());
-    realHalfSpectrum(t.quarter, t.evenSplitCos, t.evenSplitSin, sums, t.workRe.data(),
-                     t.workIm.data(), t.sumRe.data(), t.sumIm.data());
-    // Bins 0 and N/2 of fftInPlace start from exactly these pair sums (x[j + M] = x[M - j]).
-    const EndBins ends = literalEndBins(sums, m);
-    for (std::uint32_t p = 0; p < q; ++p) {
-        out[2 * p] = static_cast<double>(t.sumRe[p]);
-        out[2 * p + 1] = static_cast<double>(t.diffRe[p] - t.diffIm[p]);
-    }
-    out[0] = ends.dc;
-    out[m] = ends.nyquist;
-    for (std::uint32_t k = m + 1; k < n; ++k) out[k] = out[n - k];
+    const std::uint32_t n = t.n;
+    // The levels read x before writing out, so out may be x.
+    evenLevel(t.even.data(), x, out);
+    for (std::uint32_t k = n / 2 + 1; k < n; ++k) out[k] = out[n - k];
 }
 
 } // namespace spectral
