@@ -153,6 +153,7 @@ enum class ControlKind : std::uint8_t {
     X(ViewerFindT0Box, Viewer, CheckBox, "Find T0", "Form2.CheckBox66") \
     X(ViewerPrintBestPartProcessBox, Viewer, CheckBox, "Print the best  part addresses - the whole searching process", "Form2.CheckBox69") \
     X(ViewerPrintOnlyBestPartsBox, Viewer, CheckBox, "Print only the best parts data", "Form2.CheckBox70") \
+    X(ViewerShowT0AveragingBox, Viewer, CheckBox, "Show T0 during averaging process", "Form2.CheckBox75") \
     X(ViewerSpectrumGraphOffBox, Viewer, CheckBox, "Switch off spectrum graph", "Form2.CheckBox78") \
     X(ViewerStandardizeWeightedBox, Viewer, CheckBox, "(standardize box of the weighted signal)", "Form2.CheckBox83") \
     X(ViewerForceT0PlotBox, Viewer, CheckBox, "Force T0 plot show", "Form2.CheckBox94") \

@@ -55,6 +55,8 @@ public:
     virtual std::optional<std::string> saveDialog(const FileDialog& dialog) = 0;
     // Every point where a long loop lets the operator's clicks through.
     virtual void processEvents() = 0;
+    // The stepping wait: like processEvents, but may sleep until an event arrives.
+    virtual void waitForEvents() { processEvents(); }
     virtual void beep() = 0;
     virtual RunView& view() = 0;
     // "Hibernate when finished": suspend the machine where the platform offers it.

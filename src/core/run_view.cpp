@@ -24,6 +24,11 @@ void RunView::setChecked(Control control, bool checked) {
     changed(control);
 }
 
+void RunView::setVisible(Control control, bool visible) {
+    hidden_[index(control)] = !visible;
+    changed(control);
+}
+
 void RunView::setPosition(Control control, int position) {
     positions_[index(control)] = position;
     changed(control);

@@ -68,6 +68,8 @@ public:
     bool enabled(Control control) const { return !disabled_[index(control)]; }
     void setChecked(Control control, bool checked);
     bool checked(Control control) const { return checked_[index(control)]; }
+    void setVisible(Control control, bool visible);
+    bool visible(Control control) const { return !hidden_[index(control)]; }
     void setPosition(Control control, int position);
     int position(Control control) const { return positions_[index(control)]; }
 
@@ -89,6 +91,7 @@ private:
     std::array<std::string, controlCount> texts_{};
     std::array<int, controlCount> positions_{};
     std::bitset<controlCount> disabled_{};
+    std::bitset<controlCount> hidden_{};
     std::bitset<controlCount> checked_{};
     bool showsReadouts_ = true;
 };

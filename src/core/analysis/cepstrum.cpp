@@ -31,7 +31,7 @@ void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::
     if (s.standardizeStream[7]) standardizeVector(pc);
     if (wantsPlot(s, s.curves.powerCepstrum))
         host.view().plot(PlotPoint::PowerCepstrum,
-                         pc.first(std::min<std::uint32_t>(s.cepstrumShownPoints, n)));
+                         pc.first(std::min<std::uint32_t>(s.cepstrumShownPoints + 1u, n)));
     showLowQuefrencies(s, state, host);
     if (phaseShown)
         host.view().plot(PlotPoint::CepstrumPhase,

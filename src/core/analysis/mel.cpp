@@ -68,7 +68,7 @@ void melCepstrum(const AnalysisSettings& s, RunState& state, Host& host) {
     if (s.standardizeStream[10]) standardizeVector(mpc);
     if (wantsPlot(s, s.curves.melCepstrum))
         host.view().plot(PlotPoint::MelCepstrum,
-                         mpc.first(std::min<std::uint32_t>(s.cepstrumShownPoints, n)));
+                         mpc.first(std::min<std::uint32_t>(s.cepstrumShownPoints + 1u, n)));
     alignWithReference(s, state, host, mpc, {state.pcCopy.data(), n}, s.curves.alignMelCepstrum,
                        PlotPoint::MelCepstrum);
     if (s.streamChosen[10])

@@ -1,0 +1,142 @@
+#include "qt_host.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace spectral {
+
+namespace {
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+std::string toLatin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+QMessageBox::StandardButtons standardButtons(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::AbortRetry:
+        return QMessageBox::Abort | QMessageBox::Retry;
+    case Buttons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case Buttons::YesAbortRetry:
+        return QMessageBox::Yes | QMessageBox::Abort | QMessageBox::Retry;
+    case Buttons::AbortIgnore:
+        return QMessageBox::Abort | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+Answer answerOf(int button) {
+    switch (button) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Abort:
+        return Answer::Abort;
+    case QMessageBox::Retry:
+        return Answer::Retry;
+    case QMessageBox::Ignore:
+        return Answer::Ignore;
+    default:
+        return Answer::Ok;
+    }
+}
+
+QString applicationTitle() {
+    return QApplication::applicationDisplayName();
+}
+} // namespace
+
+void QtHost::message(std::string_view text) {
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), latin1(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    execMessageBox(box);
+}
+
+Answer QtHost::ask(std::string_view text, Buttons buttons, bool warning, std::string_view title) {
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
+                    title.empty() ? applicationTitle() : latin1(title), latin1(text),
+                    standardButtons(buttons), QApplication::activeWindow());
+    // A box that is closed without a choice gives the answer that ends the question soonest.
+    const int button = execMessageBox(box);
+    if (button == QMessageBox::NoButton || !(standardButtons(buttons) & button))
+        return quickestAnswer(buttons);
+    return answerOf(button);
+}
+
+std::optional<std::string> QtHost::inputBox(std::string_view title, std::string_view prompt,
+                                            std::string_view defaultText) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(latin1(title));
+    dialog.setLabelText(latin1(prompt));
+    dialog.setTextValue(latin1(defaultText));
+    if (!execInputDialog(dialog)) return std::nullopt;
+    return toLatin1(dialog.textValue());
+}
+
+std::optional<std::string> QtHost::fileDialog(const FileDialog& d, bool save) {
+    QFileDialog dialog(QApplication::activeWindow(), latin1(d.title), latin1(d.initialDir));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!d.defaultExt.empty()) dialog.setDefaultSuffix(latin1(d.defaultExt));
+    // "Text files (*.txt)|*.txt|All (*.*)|*.*" pairs become Qt's "Text files (*.txt)" lines.
+    QStringList filters;
+    const QStringList parts = latin1(d.filter).split('|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        filters << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + patterns + ")");
+    }
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!d.fileName.empty()) dialog.selectFile(latin1(d.fileName));
+    if (!execFileDialog(dialog) || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return toLatin1(dialog.selectedFiles().front());
+}
+
+std::optional<std::string> QtHost::openDialog(const FileDialog& d) {
+    return fileDialog(d, false);
+}
+std::optional<std::string> QtHost::saveDialog(const FileDialog& d) {
+    return fileDialog(d, true);
+}
+
+void QtHost::processEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// A stepping run waits here for the operator without using the processor.
+void QtHost::waitForEvents() {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtHost::beep() {
+    QApplication::beep();
+}
+
+void QtHost::suspendSystem() {
+    const QString systemctl = QStandardPaths::findExecutable("systemctl");
+    if (!systemctl.isEmpty()) QProcess::startDetached(systemctl, {"suspend"});
+}
+
+int QtHost::execMessageBox(QMessageBox& box) {
+    return box.exec();
+}
+bool QtHost::execInputDialog(QInputDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+bool QtHost::execFileDialog(QFileDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace spectral

@@ -1,0 +1,20 @@
+// The GUI tests run in one QApplication on the offscreen platform; any warning Qt gives fails
+// the test during which it came.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace {
+void failOnWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    ADD_FAILURE() << "Qt warning: " << text.toStdString();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(failOnWarning);
+    return RUN_ALL_TESTS();
+}
