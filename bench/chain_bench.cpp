@@ -9,7 +9,7 @@
 namespace spectral {
 namespace {
 
-enum class Chain { Default, Whole };
+enum class Chain { Default, CepstrumOnly, Whole };
 
 // One portion through the analyses the chosen streams need, positions walking over the demo
 // recording at a 10 ms hop, graphs off, stream cells filled as for a results file.
@@ -21,6 +21,10 @@ void BM_portion(benchmark::State& st, Chain chain) {
     if (chain == Chain::Whole) {
         s.streamChosen.fill(true);
         s.standardizeStream.fill(false);
+    }
+    if (chain == Chain::CepstrumOnly) {
+        s.streamChosen.fill(false);
+        s.streamChosen[7] = true;
     }
     deriveAnalysisNeeds(s);
     if (chain == Chain::Whole) s.doAPS = true;
@@ -45,7 +49,11 @@ void BM_portion(benchmark::State& st, Chain chain) {
     }
     st.SetItemsProcessed(st.iterations());
 }
-BENCHMARK_CAPTURE(BM_portion, default_streams, Chain::Default)->Arg(256)->Arg(1024);
+BENCHMARK_CAPTURE(BM_portion, default_streams, Chain::Default)->Arg(256)->Arg(512)->Arg(1024);
+BENCHMARK_CAPTURE(BM_portion, power_cepstrum_only, Chain::CepstrumOnly)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024);
 BENCHMARK_CAPTURE(BM_portion, whole_chain_multi_mean, Chain::Whole)->Arg(256)->Arg(1024);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "analysis/averaging.h"
 #include "analysis/cepstrum.h"
 #include "analysis/fft.h"
+#include "analysis/power_and_phase.h"
 #include "support/analysis_rig.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,30 @@ TEST(Averaging, MultiMeanWritesOneVaryingCepstrumPerSlot) {
         EXPECT_NEAR(slot1[k], x[k] - mean7[k], 1e-3) << k;
         EXPECT_NEAR(slot20[k], x[k] - mean60[k], 1e-3) << k;
     }
+}
+
+// With multi mean the slide's vPS column holds slot 0's vPS; the dynamics it reports must be
+// that vector's deviation, not the last slot's.
+TEST(Averaging, SlideDynamicsComeFromTheVaryingSpectrumItHolds) {
+    AveragingRig rig(35);
+    auto& s = rig.settings;
+    s.streamChosen = {};
+    s.streamChosen[11] = true;
+    s.streamChosen[5] = true;
+    s.ccrBundle = 0; // vPS
+    deriveAnalysisNeeds(s);
+    assignStreamSlots(s, rig.state);
+    allocateWidthBuffers(s, rig.state, rig.host);
+    for (int p = 0; p < 9; ++p) rig.feed(p);
+    rig.state.saveRecordRequested = true;
+    rig.feed(9);
+
+    const auto& vps = rig.state.slide.vPSarr;
+    ASSERT_EQ(vps.size(), rig.n());
+    const std::vector<double> shown(vps.begin(), vps.end());
+    const double deviation = static_cast<double>(meanAndDeviation(shown).deviation);
+    ASSERT_GT(deviation, 0.0);
+    EXPECT_NEAR(rig.state.vpsStdDev, deviation, deviation * 1e-5);
 }
 
 TEST(Averaging, HistoryOfTheWrongLengthIsReported) {

@@ -1,10 +1,13 @@
 #include "analysis/fast_transforms.h"
 #include "analysis/fft.h"
+#include "analysis/power_and_phase.h"
 #include "support/analysis_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -117,38 +120,116 @@ TEST(Fft, BackTransformOfAnEvenSequenceReturnsIt) {
     }
 }
 
-// The fast paths must give what fftInPlace gives, on every width the analysis allows.
-class FastPathSizes : public ::testing::TestWithParam<int> {};
+// The fast paths must give what fftInPlace gives, on every width the analysis allows: within
+// 1e-15 of the largest value everywhere, and the same bits at bins 0 and N/2, whose literal
+// butterflies are additions only.
+enum class Input { Random, Integer, Alternating };
 
-TEST_P(FastPathSizes, RealTransformMatchesReference) {
-    AnalysisRig rig(static_cast<std::uint16_t>(GetParam()));
+struct FastPathCase {
+    std::uint32_t width;
+    Input input;
+};
+
+std::vector<double> fastPathInput(const FastPathCase& c, bool even) {
+    std::mt19937 gen(c.width * 3 + static_cast<std::uint32_t>(c.input));
+    std::uniform_real_distribution<double> real(-1000.0, 1000.0);
+    std::uniform_int_distribution<int> sample(-32768, 32767), magnitude(1, 9);
+    std::vector<double> x(c.width);
+    for (std::uint32_t k = 0; k < c.width; ++k) {
+        switch (c.input) {
+        case Input::Random: x[k] = real(gen); break;
+        case Input::Integer: x[k] = sample(gen); break;
+        case Input::Alternating: x[k] = (k % 2 ? -1 : 1) * magnitude(gen); break;
+        }
+    }
+    if (even)
+        for (std::uint32_t k = 1; k < c.width / 2; ++k) x[c.width - k] = x[k];
+    return x;
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class FastPaths : public ::testing::TestWithParam<FastPathCase> {};
+
+TEST_P(FastPaths, RealTransformMatchesReference) {
+    AnalysisRig rig(static_cast<std::uint16_t>(GetParam().width));
     const std::uint32_t n = rig.n();
-    const auto x = randomVector(n, 11);
+    const auto x = fastPathInput(GetParam(), false);
     const Spectrum ref = referenceFft(rig, x, std::vector<double>(n, 0.0));
     std::vector<double> re(n), im(n);
     realForwardTransform(rig.state.fast, x.data(), re.data(), im.data());
     const long double scale = maxAbs(ref.re, ref.im);
     for (std::uint32_t k = 0; k < n; ++k) {
-        EXPECT_LT(fabsl(re[k] - ref.re[k]) / scale, 1e-15L) << k;
-        EXPECT_LT(fabsl(im[k] - ref.im[k]) / scale, 1e-15L) << k;
+        ASSERT_LT(fabsl(re[k] - ref.re[k]) / scale, 1e-15L) << k;
+        ASSERT_LT(fabsl(im[k] - ref.im[k]) / scale, 1e-15L) << k;
+    }
+    for (std::uint32_t k : {0u, n / 2}) {
+        EXPECT_TRUE(sameBits(re[k], ref.re[k])) << k << ": " << re[k] << " vs " << ref.re[k];
+        EXPECT_TRUE(sameBits(im[k], ref.im[k])) << k << ": " << im[k] << " vs " << ref.im[k];
     }
 }
 
-TEST_P(FastPathSizes, EvenTransformMatchesReference) {
-    AnalysisRig rig(static_cast<std::uint16_t>(GetParam()));
+TEST_P(FastPaths, EvenTransformMatchesReference) {
+    AnalysisRig rig(static_cast<std::uint16_t>(GetParam().width));
     const std::uint32_t n = rig.n();
-    auto x = randomVector(n, 13);
-    for (std::uint32_t k = 1; k < n / 2; ++k) x[n - k] = x[k];
+    const auto x = fastPathInput(GetParam(), true);
     const Spectrum ref = referenceFft(rig, x, std::vector<double>(n, 0.0));
     std::vector<double> out(n);
     evenCosineTransform(rig.state.fast, x.data(), out.data());
     const long double scale = maxAbs(ref.re, ref.im);
     // The reference's imaginary part is rounding noise; the even transform's is exactly 0.
-    for (std::uint32_t k = 0; k < n; ++k) EXPECT_LT(fabsl(out[k] - ref.re[k]) / scale, 1e-15L) << k;
+    for (std::uint32_t k = 0; k < n; ++k)
+        ASSERT_LT(fabsl(out[k] - ref.re[k]) / scale, 1e-15L) << k;
+    for (std::uint32_t k : {0u, n / 2})
+        EXPECT_TRUE(sameBits(out[k], ref.re[k])) << k << ": " << out[k] << " vs " << ref.re[k];
 }
 
-INSTANTIATE_TEST_SUITE_P(Fft, FastPathSizes,
-                         ::testing::Values(8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 32768));
+std::vector<FastPathCase> fastPathCases() {
+    std::vector<FastPathCase> cases;
+    for (std::uint32_t width = 8; width <= 32768; width *= 2)
+        for (Input input : {Input::Random, Input::Integer, Input::Alternating})
+            cases.push_back({width, input});
+    return cases;
+}
+
+std::string fastPathName(const ::testing::TestParamInfo<FastPathCase>& info) {
+    static const char* const names[] = {"random", "integer", "alternating"};
+    return names[static_cast<int>(info.param.input)] + std::to_string(info.param.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fft, FastPaths, ::testing::ValuesIn(fastPathCases()), fastPathName);
+
+// An integer portion whose alternating sum is zero has a Nyquist bin of exactly 0, so its power
+// sits on the floor there; one whose plain sum is zero does at bin 0.
+TEST(Fft, ZeroSumsGiveTheExactFloorAtBinsZeroAndHalf) {
+    const double floor = static_cast<double>(4.34294482L * logl(0x1p-1022L));
+    for (bool reference : {false, true})
+        for (bool alternatingZero : {false, true}) {
+            AnalysisRig rig(512);
+            rig.state.referenceTransforms = reference;
+            const std::uint32_t n = rig.n();
+            std::mt19937 gen(5);
+            std::uniform_int_distribution<int> sample(-3000, 3000);
+            std::vector<double> portion(n);
+            long double sum = 0;
+            for (std::uint32_t k = 0; k + 1 < n; ++k) {
+                portion[k] = sample(gen);
+                sum += alternatingZero && k % 2 ? -portion[k] : portion[k];
+            }
+            portion[n - 1] = static_cast<double>(alternatingZero ? sum : -sum);
+            std::vector<double> re = portion, im(n, 0.0), ps(n), phase(n);
+            forwardTransformReal(rig.settings, rig.state, re.data(), im.data());
+            spectrumModulus(rig.settings, re.data(), im.data(), ps.data(), phase.data(), n, false,
+                            false);
+            const std::uint32_t zeroBin = alternatingZero ? n / 2 : 0;
+            const std::uint32_t otherBin = alternatingZero ? 0 : n / 2;
+            SCOPED_TRACE(::testing::Message() << "reference=" << reference << " bin " << zeroBin);
+            EXPECT_EQ(ps[zeroBin], floor);
+            EXPECT_GT(ps[otherBin], -300.0);
+        }
+}
 
 TEST(Fft, TablesFollowTheWidth) {
     AnalysisRig rig(16);

@@ -3,12 +3,14 @@
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
 #include "files/results_reader.h"
+#include "support/test_files.h"
 #include "vowel_synth.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace spectral {
@@ -227,6 +229,123 @@ TEST(BatchRun, ReportWithSlidesOfChosenPortions) {
     // The report names the results file by its final name.
     EXPECT_NE(report.find((d.dir / "s.spc").string()), std::string::npos);
     EXPECT_EQ(report.find(".partial-"), std::string::npos);
+}
+
+// A band filter leaves bin 0 at the gain "no" gave it when the start window was activated, so
+// PS[0] of every portion is what it is without a filter, while the band itself is weighted.
+TEST(BatchRun, BandFiltersLeaveBinZeroAsWithoutAFilter) {
+    BatchDir d("filter");
+    auto powerSpectra = [&](const std::string& filter) {
+        const fs::path out = d.dir / ("ps-" + filter + ".spc");
+        const BatchOptions o = parse({"--streams", "1", "--filter", filter, "--force", "--cath",
+                                      (d.dir / "s.cath").string(), (d.dir / "s.wav").string()});
+        const BatchFileResult r = runBatchFile(o, d.dir / "s.wav");
+        EXPECT_TRUE(r.ok) << r.error;
+        fs::rename(d.dir / "s.spc", out);
+        ResultsReader reader(out);
+        std::vector<std::vector<float>> spectra;
+        ResultsRecord record;
+        for (std::uint64_t i = 0; i < reader.portionCount(); ++i) {
+            reader.read(i, record);
+            const auto ps = record.slot(0, reader.cellsPerSlot());
+            spectra.emplace_back(ps.begin(), ps.end());
+        }
+        return spectra;
+    };
+    const auto plain = powerSpectra("no");
+    ASSERT_FALSE(plain.empty());
+    for (const std::string filter : {"300", "1000", "4000", "summ"}) {
+        const auto filtered = powerSpectra(filter);
+        ASSERT_EQ(filtered.size(), plain.size()) << filter;
+        int bandChanged = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(filtered[i][0], plain[i][0]) << filter << " portion " << i;
+            bandChanged += filtered[i][20] != plain[i][20];
+        }
+        EXPECT_GT(bandChanged, 0) << filter;
+    }
+}
+
+// Choosing multi mean puts 31 into the averaging edit; a count that was given stays.
+TEST(BatchOptions, MultiMeanAveragesThirtyOneFramesUnlessToldOtherwise) {
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"a.wav"}, 35},
+        {{"--streams", "11", "a.wav"}, 31},
+        {{"--streams", "1,11", "--averaging", "20", "a.wav"}, 20},
+        {{"--averaging", "20", "--streams", "11", "a.wav"}, 20},
+        {{"--streams", "1,7", "a.wav"}, 35},
+    };
+    for (const auto& [args, frames] : cases) {
+        const BatchOptions o = parse(args);
+        EXPECT_EQ(o.averaging, frames) << args[1];
+        EXPECT_EQ(batchSettings(o).averagingFrames, frames) << args[1];
+    }
+    EXPECT_NE(batchUsage().find("[35; 31 with stream 11]"), std::string::npos);
+}
+
+// Files named relative to the working directory are stored and reported by their full paths,
+// as a file dialog gives them; an ordinary pass reports the Gauss search file it would propose.
+TEST(BatchRun, ResultsAndReportNameFilesByFullPaths) {
+    BatchDir d("paths");
+    const fs::path relative = fs::relative(d.dir / "s.wav");
+    ASSERT_TRUE(relative.is_relative());
+    const BatchOptions o = parse({"--report", relative.string()});
+    const BatchFileResult r = runBatchFile(o, relative);
+    ASSERT_TRUE(r.ok) << r.error;
+    ResultsReader reader(d.dir / "s.spc");
+    EXPECT_EQ(reader.header().wavePath, (d.dir / "s.wav").string());
+    EXPECT_EQ(reader.header().categoryPath, (d.dir / "s.cath").string());
+
+    const auto lines = testing::crlfLines(testing::readBytes(d.dir / "sReport.txt"));
+    const std::vector<std::string> expected = {"Report file path:",
+                                               "  " + (d.dir / "sReport.txt").string(),
+                                               "Input files paths:",
+                                               "  " + (d.dir / "s.wav").string(),
+                                               "  " + (d.dir / "s.cath").string(),
+                                               "Output files paths:",
+                                               "  " + (d.dir / "s.spc").string(),
+                                               "  " + (d.dir / "sGaussSearch.txt").string()};
+    const auto at = std::find(lines.begin(), lines.end(), expected[0]);
+    ASSERT_LE(at + expected.size(), lines.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + expected.size()), expected);
+}
+
+// One recording's portions are analysed ahead in as many threads as there are jobs; the results
+// file and the report must not depend on how many.
+TEST(BatchRun, EveryJobCountGivesTheSameResults) {
+    BatchDir d("jobs");
+    const std::vector<std::vector<std::string>> settings = {
+        {"--jump-ms", "1", "--report", "--slides", "3,200"},
+        {"--jump-ms", "1", "--streams", "0,1,2,3,4,5,6,7,8,9,10,11", "--bundle", "vPC",
+         "--averaging", "9", "--standardize", "1,3,7", "--filter", "1000"},
+        {"--jump-ms", "2", "--width", "512", "--streams", "7,11", "--bundle", "cPS", "--report",
+         "--slides", "150"},
+    };
+    for (const auto& options : settings) {
+        std::string reference, referenceReport;
+        for (const char* jobs : {"1", "2", "7"}) {
+            std::vector<std::string> args = options;
+            for (const char* extra : {"--force", "--jobs", jobs}) args.emplace_back(extra);
+            args.push_back((d.dir / "s.wav").string());
+            const BatchFileResult r = runBatchFile(parse(args), d.dir / "s.wav");
+            ASSERT_TRUE(r.ok) << r.error;
+            ASSERT_GT(r.portions, 200u);
+            const std::string results = testing::readBytes(d.dir / "s.spc");
+            std::string report;
+            // Every line but the time stamps.
+            const std::regex clock(R"(\d\d:\d\d:\d\d)");
+            for (const std::string& l : testing::crlfLines(testing::readBytes(d.dir / "sReport.txt")))
+                if (!std::regex_search(l, clock)) report += l + "\n";
+            if (reference.empty()) {
+                reference = results;
+                referenceReport = report;
+                continue;
+            }
+            EXPECT_TRUE(results == reference) << options[3] << " --jobs " << jobs;
+            EXPECT_TRUE(report == referenceReport) << options[3] << " --jobs " << jobs;
+        }
+        fs::remove(d.dir / "sReport.txt");
+    }
 }
 
 TEST(BatchOptions, ReportTakesAnOptionalFileName) {

@@ -188,6 +188,12 @@ TEST_F(SlidesTest, FirstLineNamesTheShapeAndTheGaussDeviation) {
         {WindowShape::Gauss, 100, 200,
          "Slice number: 12; weighting window: &Gauss; points: 256; Gauss standard deviation=0.5"},
         {WindowShape::Hann, 128, 200, "Slice number: 12; weighting window: H&ann; points: 256"},
+        {WindowShape::Gauss, 1000000, 1,
+         "Slice number: 12; weighting window: &Gauss; points: 256; Gauss standard "
+         "deviation=1000000"},
+        {WindowShape::Gauss, 1, 65535,
+         "Slice number: 12; weighting window: &Gauss; points: 256; Gauss standard "
+         "deviation=0.000015259021896696422"},
     };
     open();
     for (const Case& c : cases) {

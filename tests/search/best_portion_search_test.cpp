@@ -384,6 +384,29 @@ TEST(WindowsSearchReport, TableHeadsAndRowsHaveTheirWidths) {
     for (int shape = 0; shape < 8; ++shape) EXPECT_EQ(searchShapeName(shape), names[shape]);
 }
 
+// A number as wide as its field or wider keeps one blank before it, so the fields of a row stay
+// apart; numbers that fit keep the usual layout.
+TEST(WindowsSearchReport, WideNumbersNeverGlueTwoFields) {
+    const TCath cath{'a', 'A', 'W', 2};
+    struct Case {
+        std::string row, expected;
+    };
+    const Case cases[] = {
+        {bestPartCandidate(-2, 1234, 80, 11525, 5.5f, -3.4028235e38f),
+         " -2      1234   80     11525       6 -3.4E+0038|"},
+        {bestPartCandidate(-20, 1234567890, 80, 4000000000u, -12345678.0f, 5.5f),
+         " -20 1234567890   80 4000000000 -12345678       6|"},
+        {bestPartEnd(-2, 80, 11525, -3.4028235e38f, cath),
+         " -2   80     11525 -3.4E+0038|   a   A   W   2|\r\n"},
+        {crlfLines(bestPartHistogram(-100000, {1, 1234567}))[3], " -100000 -99999"},
+        {crlfLines(bestPartHistogram(-100000, {1, 1234567}))[5], "     1 1234567"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.row, c.expected);
+    const std::string summary = searchSummaryTable(7, 1e12L, 8, 2.5L, 40);
+    EXPECT_NE(summary.find("      7 1000000000000.000          40"), std::string::npos)
+        << summary;
+}
+
 TEST(WindowsSearch, MissingOutputFilesStopTheSearchBeforeAnything) {
     Recording rec("missing", fiveVowels());
     SearchRig rig(rec);

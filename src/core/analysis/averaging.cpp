@@ -166,7 +166,8 @@ void vPSproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
         alignWithReference(s, state, host, vps.first(points), {state.powerSpectrum.data(), points},
                            s.curves.alignVaryingPS, PlotPoint::VaryingPS);
     }
-    state.vpsStdDev = static_cast<float>(meanAndDeviation(vps).deviation);
+    // The slide shows slot 0's vPS (the main stream); its dynamics line must describe that one.
+    if (slot == 0) state.vpsStdDev = static_cast<float>(meanAndDeviation(vps).deviation);
     if (outputChosen)
         copyToStream(state, s.saveChosenStreams, vps, streamCells(state, streamEntry, s.halfWidth));
     if (slot == 0) copyToSlide(state, vps, state.slide.vPSarr);

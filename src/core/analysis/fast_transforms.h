@@ -1,8 +1,10 @@
-// Fast paths of the transforms the analysis needs, computed in 80-bit precision:
+// Fast paths of the transforms the analysis needs, evaluated in 80-bit precision:
 //  * the DFT of a real sequence of N points through a complex FFT of N/2 points;
 //  * the DFT of a real even sequence (x[N-k] = x[k]), which is the real cosine sum
-//    X[q] = sum_k x[k] cos(2*pi*k*q/N), through a real FFT of N/2 points (complex N/4).
-// Both give the same values as fftInPlace on the same input, to rounding.
+//    X[q] = sum_k x[k] cos(2*pi*k*q/N): its odd outputs through a complex FFT of N/8 points, its
+//    even ones as the same transform of half the width, and so on down.
+// Both give the same values as fftInPlace on the same input, to rounding; bins 0 and N/2 are
+// formed with fftInPlace's own additions, so they are the same bits.
 #pragma once
 
 #include <cstdint>
@@ -19,24 +21,26 @@ struct ComplexFftPlan {
     // Twiddles stage by stage: for the stage of half-length h, entries h-1 .. 2h-2 hold
     // cos and sin of pi*j/h, j < h (e^(-i*pi*j/h) = cos - i*sin).
     std::vector<double> cos, sin;
-    std::vector<long double> cosExtended, sinExtended; // the same in 80 bits, when asked for
+};
+
+// One width of the even transform: N/2 + 1 inputs and outputs.
+struct EvenTransformLevel {
+    std::uint32_t n = 0;
+    ComplexFftPlan eighth;                  // N/8 points
+    std::vector<long double> turnCos, turnSin; // cos, sin of pi*k/(N/2), k < N/4
+    std::vector<long double> pairCos, pairSin; // cos, sin of 2*pi*k/(N/4), k < N/8
+    std::vector<double> sums, turnedRe, turnedIm, workRe, workIm, evenOutputs;
 };
 
 struct FastTransformTables {
     std::uint32_t n = 0;
-    ComplexFftPlan half;                                 // N/2 points: the real forward transform
-    ComplexFftPlan quarter;                              // N/4 points: the even transform
-    std::vector<long double> splitCos, splitSin;         // cos, sin of 2*pi*k/N, k <= N/2
-    std::vector<long double> evenSplitCos, evenSplitSin; // cos, sin of 2*pi*k/(N/2), k <= N/4
-    std::vector<long double> evenSin, evenCos;           // sin, cos of pi*j/(N/2), j < N/2
-    std::vector<double> workRe, workIm, folded, foldYr, foldYi;
-    std::vector<long double> extFold, extRe, extIm, extYr, extYi; // 80-bit even-transform scratch
+    ComplexFftPlan half;                         // N/2 points: the real forward transform
+    std::vector<long double> splitCos, splitSin; // cos, sin of 2*pi*k/N, k <= N/2
+    std::vector<double> workRe, workIm, pairSums;
+    std::vector<EvenTransformLevel> even; // widths N, N/2, ..., 8
 
     bool usable() const { return n >= 8; }
 };
-
-// Width from which the even transform keeps its intermediate values in 80 bits.
-inline constexpr std::uint32_t extendedEvenFrom = 512;
 
 void buildFastTables(FastTransformTables& tables, std::uint32_t n);
 

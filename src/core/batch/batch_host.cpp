@@ -42,8 +42,15 @@ std::string oneLine(std::string_view text) {
 
 } // namespace
 
+std::filesystem::path fullPath(const std::filesystem::path& path) {
+    return std::filesystem::absolute(path).lexically_normal();
+}
+
 BatchHost::BatchHost(Paths paths, const RunState& state, std::atomic<std::uint64_t>* portionsDone)
     : paths_(std::move(paths)), state_(state), portionsDone_(portionsDone) {
+    for (auto* path : {&paths_.wave, &paths_.cath, &paths_.results}) *path = fullPath(*path);
+    for (auto* path : {&paths_.report, &paths_.gauss})
+        if (*path) *path = fullPath(**path);
     view_.setShowsReadouts(false);
 }
 

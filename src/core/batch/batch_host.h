@@ -35,6 +35,9 @@ public:
 
 struct RunFiles;
 
+// What a file dialog gives: the full path, with symbolic links kept as named.
+std::filesystem::path fullPath(const std::filesystem::path& path);
+
 class BatchHost : public Host {
 public:
     struct Paths {

@@ -116,6 +116,7 @@ std::vector<std::filesystem::path> listedFiles(const std::filesystem::path& list
 
 BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
     BatchOptions o;
+    bool averagingGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string& {
@@ -148,9 +149,10 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
             o.lifter = std::to_string(integer(arg, value(), 1, 32767));
         else if (arg == "--mel-basis")
             o.melBasis = static_cast<float>(real(arg, value(), 1, 1e6));
-        else if (arg == "--averaging")
+        else if (arg == "--averaging") {
             o.averaging = static_cast<std::int32_t>(integer(arg, value(), 1, 255));
-        else if (arg == "--filter")
+            averagingGiven = true;
+        } else if (arg == "--filter")
             o.filter = choice(arg, value(), filterNames);
         else if (arg == "--streams")
             o.streams = streamList(arg, value());
@@ -218,6 +220,8 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
             o.waves.emplace_back(arg);
     }
     if (o.help) return o;
+    // Choosing multi mean puts 31 into the averaging-frames edit.
+    if (o.streams[11] && !averagingGiven) o.averaging = 31;
     if (o.filesFrom)
         for (auto& wave : listedFiles(*o.filesFrom)) o.waves.push_back(std::move(wave));
     if (o.waves.empty()) throw std::invalid_argument("no WAV file given (see --help)");
@@ -265,7 +269,7 @@ Options (default in brackets):
   --rect-fill N          rectangle filling, taken modulo width/2 [width/2 - 1]
   --lifter N             cepstral lifter threshold, clipped to 1..width/2-1 [15]
   --mel-basis HZ         mel corner frequency, 1..1000000 [700]
-  --averaging N          frames in averaging, 1..255 [35]
+  --averaging N          frames in averaging, 1..255 [35; 31 with stream 11]
   --filter NAME          no, 300, 1000, 4000, summ [no]
   --streams LIST         comma-separated stream ids 0..11 [0,1,4,5,6,7,9,10]
                          0 signal, 1 PS, 2 aPS, 3 sPS, 4 cPS, 5 vPS, 6 msPS, 7 PC, 8 cPC,
@@ -276,7 +280,9 @@ Options (default in brackets):
   --categories-from W    start or center: which sample labels a portion [center]
   --no-zero-first-bin    keep bin 0 of the liftered cepstra [off]
   --nepers               log spectra in nepers instead of decibels [off]
-  --jobs N               files processed at once, 1..1024 [number of cores]
+  --jobs N               files processed at once, or with one file, threads that
+                         analyse its portions ahead (the same results for any N),
+                         1..1024 [number of cores]
   --report [FILE]        also write the text report (parameters, tables, slides) [off;
                          FILE defaults to the results stem + Report.txt; --report=FILE too]
   --slides N,M,...       write the slides (every vector) of these portions into the report

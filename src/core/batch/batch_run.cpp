@@ -1,5 +1,7 @@
 #include "batch/batch_run.h"
 
+#include "analysis/band_filters.h"
+
 #include "analysis/wave_file.h"
 #include "batch/batch_host.h"
 #include "files/run_files.h"
@@ -33,6 +35,13 @@ namespace spectral {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The filter as the desktop's start window leaves it when it is activated with the filter "no"
+// before the operator chooses one: bin 0 keeps its gain under every band filter.
+void activateStartWindow(AnalysisSettings settings, RunState& state, Host& host) {
+    settings.filterChoice = 0;
+    filtersShape(settings, state, host);
+}
 
 std::string temporaryNameFor(const fs::path& target) {
     std::random_device device;
@@ -332,13 +341,14 @@ BatchFileResult runOneFile(const BatchOptions& options, const fs::path& wave,
     if (paths.gauss) writeThrough(files.gauss, "Gauss search results", *paths.gauss);
 
     // The dialogs' proposals: directories that exist, so that no dialog warns about them.
-    state.wavePath = fs::absolute(paths.wave);
-    state.cathPath = fs::absolute(paths.cath);
-    state.resultsPath = fs::absolute(paths.results);
-    if (paths.report) state.reportPath = fs::absolute(*paths.report);
-    if (paths.gauss) state.gaussPath = fs::absolute(*paths.gauss);
+    state.wavePath = fullPath(paths.wave);
+    state.cathPath = fullPath(paths.cath);
+    state.resultsPath = fullPath(paths.results);
+    if (paths.report) state.reportPath = fullPath(*paths.report);
+    if (paths.gauss) state.gaussPath = fullPath(*paths.gauss);
     BatchHost host(paths, state, portionsDone);
     host.watch(files);
+    activateStartWindow(settings, state, host);
     std::optional<std::string> incomplete;
     std::optional<std::string> problem = guarded(
         host, result.interrupted, [&] { incomplete = body(settings, state, files, host, result); });
@@ -374,6 +384,12 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
                       [&](AnalysisSettings& settings, RunState& state, RunFiles& files,
                           BatchHost& host, BatchFileResult&) -> std::optional<std::string> {
                           state.requestedSlides = options.slides;
+                          // One recording alone gets every job for its portions; several share
+                          // the jobs by files.
+                          if (options.waves.size() == 1 && options.jobs > 1)
+                              state.portionWorkers = options.jobs;
+                          // The report names the Gauss search file a search would propose.
+                          state.gaussPath = fullPath(gaussPathFor(options, wave));
                           state.weightsDirty = options.rectFill.has_value();
                           spectrAnalyser(settings, state, files, host, "");
                           std::error_code error;
@@ -384,6 +400,13 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
 }
 
 namespace {
+
+// The filter as the desktop's start window leaves it when it is activated with the filter "no"
+// before the operator chooses one: bin 0 keeps its gain under every band filter.
+void activateStartWindow(AnalysisSettings settings, RunState& state, Host& host) {
+    settings.filterChoice = 0;
+    filtersShape(settings, state, host);
+}
 
 std::string_view stageName(SearchStage stage) {
     switch (stage) {

@@ -2,12 +2,14 @@
 
 #include "analysis/averaging.h"
 #include "analysis/cepstrum.h"
+#include "analysis/f0.h"
 #include "analysis/mel.h"
 #include "analysis/power_and_phase.h"
 #include "analysis/weighting_windows.h"
 #include "files/run_files.h"
 #include "files/streams.h"
 #include "host.h"
+#include "run/portion_pipeline.h"
 #include "run_view.h"
 
 #include <algorithm>
@@ -20,18 +22,24 @@ void copyPortion(const AnalysisSettings& s, RunState& state, std::int32_t positi
 }
 
 void analysePortionSpectra(const AnalysisSettings& s, RunState& state, Host& host,
-                           std::int32_t position, bool firstPortion) {
+                           std::int32_t position, bool firstPortion, bool takenAhead) {
     const bool all = state.saveRecordRequested;
-    weightPortion(s, state, host, firstPortion, position);
-    if (s.doPS || all) powerSpectrumProc(s, state, host);
+    if (!takenAhead) {
+        weightPortion(s, state, host, firstPortion, position);
+        if (s.doPS || all) powerSpectrumProc(s, state, host);
+    }
     if (s.doPC || all) {
-        PowerCepstrum(s, state, host, position);
+        if (!takenAhead)
+            PowerCepstrum(s, state, host, position);
+        else if (s.findT0Enabled)
+            state.t0Index = findT0(s, state, host, state.cepstrumRe.data());
         averagingComponents(s, state, host, state.cepstrumRe.data(), position);
     }
     if (s.showGraphs || s.curves.forceT0Plot) {
         const double strip[2] = {double(position), double(state.t0Index)};
         host.view().plot(PlotPoint::T0Strip, strip);
     }
+    if (takenAhead) return;
     std::copy_n(state.cepstrumRe.data(), s.windowWidth, state.pcCopy.data());
     if (s.doSPS || all) smoothedSpectrum(s, state, host);
     if (s.doMsPS || all) melSmoothedSpectrum(s, state, host);
@@ -62,7 +70,8 @@ void finishRefill(AnalysisSettings& s, RunState& state, Host& host) {
 }
 
 void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                       bool firstPortion, std::int32_t position, std::string callPath) {
+                       bool firstPortion, std::int32_t position, std::string callPath,
+                       PortionPipeline* ahead) {
     callPath += ">analysisPerformer";
     state.portionNbr = std::uint32_t(position) / s.jumpPoints + 1;
     state.outputRecord.out_sliceNbr = state.portionNbr;
@@ -91,7 +100,10 @@ void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
         host.view().setText(Control::ViewerSliceNumberLabel, std::to_string(state.portionNbr));
         host.view().setText(Control::ViewerSampleNumberLabel, std::to_string(position));
     }
-    analysePortionSpectra(s, state, host, position, firstPortion);
+    // Every portion is taken, a slide's too, so the pipeline stays in step; a slide's portion
+    // is analysed here again with every vector its slide shows.
+    const bool takenAhead = ahead && ahead->take(s, state, position) && !state.saveRecordRequested;
+    analysePortionSpectra(s, state, host, position, firstPortion, takenAhead);
 }
 
 } // namespace spectral

@@ -8,13 +8,16 @@
 namespace spectral {
 
 class Host;
+class PortionPipeline;
 struct RunFiles;
 
 // The whole analysis of the portion at `position`: weights refreshed when a parameter changed,
 // the samples copied, stream 0 packed, the categories read for a portion not yet written, the
 // read-outs, then the spectral chain.
+// With `ahead`, the portion's first steps come from the pipeline's workers when it has them.
 void analysisPerformer(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                       bool firstPortion, std::int32_t position, std::string callPath);
+                       bool firstPortion, std::int32_t position, std::string callPath,
+                       PortionPipeline* ahead = nullptr);
 
 // Ends an averaging refill once the portion that was current before the rewind is reached.
 void finishRefill(AnalysisSettings& settings, RunState& state, Host& host);
@@ -25,8 +28,9 @@ void copyPortion(const AnalysisSettings& settings, RunState& state, std::int32_t
 // The spectral chain in its fixed order: weighting, PS and phase, PC with T0 and the averaging
 // components, the unliftered copy in pcCopy, sPS, msPS, mPC; each step as its switch (or a
 // slide request) asks. Each of the last three works on what the previous one left in
-// cepstrumRe.
+// cepstrumRe. takenAhead: a worker did every step but the T0 bookkeeping and the averaging, and
+// its vectors and stream cells are in state.
 void analysePortionSpectra(const AnalysisSettings& settings, RunState& state, Host& host,
-                           std::int32_t position, bool firstPortion);
+                           std::int32_t position, bool firstPortion, bool takenAhead = false);
 
 } // namespace spectral

@@ -5,10 +5,12 @@
 #include "files/slides.h"
 #include "host.h"
 #include "run/dispatcher.h"
+#include "run/portion_pipeline.h"
 #include "run_view.h"
 
 #include <charconv>
 #include <limits>
+#include <optional>
 
 namespace spectral {
 
@@ -216,9 +218,16 @@ void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     state.repeatRequested = false;
     state.position = 0;
     bool first = true;
+    // A pass that runs on by itself can have its portions analysed ahead.
+    std::optional<PortionPipeline> ahead;
+    if (state.portionWorkers > 0 && !state.windowsSearchRunning && !s.stepwise)
+        ahead.emplace(state.portionWorkers, static_cast<std::int32_t>(std::min<std::int64_t>(
+                                                files.categories.categoryRecordCount(),
+                                                std::int64_t(state.endPosition))));
     while (state.position <= files.categories.categoryRecordCount() &&
            std::uint32_t(state.position) <= state.endPosition) {
-        analysisPerformer(s, state, files, host, first, state.position, callPath);
+        analysisPerformer(s, state, files, host, first, state.position, callPath,
+                          ahead ? &*ahead : nullptr);
         first = false;
         host.processEvents();
         if (state.savedCount < state.portionNbr) {

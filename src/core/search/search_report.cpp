@@ -50,6 +50,13 @@ std::string quoted(std::string_view text) {
 }
 
 // Example, address, categories, shape and name: the same in the three kinds of row.
+// Fields of these tables follow each other without a separator: a number as wide as its field,
+// or wider, keeps one blank before it so the row still splits into its fields.
+std::string spaced(std::string field) {
+    if (!field.empty() && field.front() != ' ') field.insert(field.begin(), ' ');
+    return field;
+}
+
 std::string rowStart(const SearchRow& r, int exampleWidth) {
     return fmt::strInt(r.example, exampleWidth) + "  " + fmt::strInt(r.address, 10) + " " +
            charIn(r.categories.TcPhon, 4) + charIn(r.categories.TcPerson, 4) + " " +
@@ -97,12 +104,12 @@ std::string searchSummaryTable(std::uint16_t meanVpsIndex, long double stdDevVps
     text += rule('=', 118) + "\r\n";
     text +=
         "The best standard deviation of the Gauss window for sounds recognition               " +
-        fmt::strInt(meanVpsIndex, 6) + fmt::strReal(stdDevVpsIndex, 14, 3) +
-        fmt::strInt(gaussExamples, 12);
+        spaced(fmt::strInt(meanVpsIndex, 6)) + spaced(fmt::strReal(stdDevVpsIndex, 14, 3)) +
+        spaced(fmt::strInt(gaussExamples, 12));
     text += "\r\nThe best standard deviation of the Gauss window for fundamental period "
             "determination " +
-            fmt::strInt(meanT0Index, 6) + fmt::strReal(stdDevT0Index, 14, 3) +
-            fmt::strInt(gaussExamples, 12);
+            spaced(fmt::strInt(meanT0Index, 6)) + spaced(fmt::strReal(stdDevT0Index, 14, 3)) +
+            spaced(fmt::strInt(gaussExamples, 12));
     text += "\r\n" + rule('-', 118) + "\r\n";
     return line(text);
 }
@@ -175,15 +182,16 @@ std::string bestPartRowStart(std::int32_t example) {
 
 std::string bestPartCandidate(std::int32_t m, std::int64_t candidate, std::uint16_t t0Index,
                               std::uint32_t bestAddress, float cepstrumAtT0, float bestValue) {
-    return fmt::strInt(m, 3) + fmt::strInt(candidate, 10) + fmt::strInt(t0Index, 5) +
-           fmt::strInt(bestAddress, 10) + fmt::strReal(cepstrumAtT0, 8, 0) +
-           fmt::strReal(bestValue, 8, 0) + "|";
+    return spaced(fmt::strInt(m, 3)) + spaced(fmt::strInt(candidate, 10)) +
+           spaced(fmt::strInt(t0Index, 5)) + spaced(fmt::strInt(bestAddress, 10)) +
+           spaced(fmt::strReal(cepstrumAtT0, 8, 0)) + spaced(fmt::strReal(bestValue, 8, 0)) + "|";
 }
 
 std::string bestPartEnd(std::int32_t bestIndex, std::uint16_t t0Index, std::uint32_t bestAddress,
                         float bestValue, const TCath& categories) {
-    return line(fmt::strInt(bestIndex, 3) + fmt::strInt(t0Index, 5) + fmt::strInt(bestAddress, 10) +
-                fmt::strReal(bestValue, 8, 0) + "|" + categoryCells(categories) + "|");
+    return line(spaced(fmt::strInt(bestIndex, 3)) + spaced(fmt::strInt(t0Index, 5)) +
+                spaced(fmt::strInt(bestAddress, 10)) + spaced(fmt::strReal(bestValue, 8, 0)) + "|" +
+                categoryCells(categories) + "|");
 }
 
 std::string bestPartClosingRule(int blocks) {
@@ -195,8 +203,8 @@ std::string bestPartClosingRule(int blocks) {
 std::string bestPartHistogram(std::int32_t low, const std::vector<std::uint32_t>& counts) {
     std::string deviations, observations;
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        deviations += fmt::strInt(low + std::int64_t(i), 6);
-        observations += fmt::strInt(counts[i], 6);
+        deviations += spaced(fmt::strInt(low + std::int64_t(i), 6));
+        observations += spaced(fmt::strInt(counts[i], 6));
     }
     return line("\r\nHistogramm of the best portions addresses deviations") +
            line("nbr of deviation units from a sound center:  ") + line(deviations) +

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# spectral-batch beside the tools people use instead (SPTK, Praat), on one 10-minute 16 kHz
+# recording: wall time and peak memory of each, as medians of RUNS runs, and their ratios.
+#
+#   bash bench/peers.sh            # RUNS=5 SECONDS_OF_SPEECH=600 JOBS=1 by default
+#
+# Installs sptk, praat and sox with apt-get when they are missing. Builds a Release tree of its
+# own (build-peers). The recording is the demo generator's voices repeated, with a little white
+# noise mixed in so that no portion is digital silence. Every program reads the recording from
+# and writes its results to WORK (tmpfs when there is one), so the disk does not decide.
+# Peak memory is the largest resident set of any one process of a run (for a pipeline, its
+# largest member).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${RUNS:-5}
+seconds=${SECONDS_OF_SPEECH:-600}
+jobs=${JOBS:-1}
+build=${BUILD_DIR:-build-peers}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=${WORK:-/dev/shm/spectral-peers}; else
+    work=${WORK:-/tmp/spectral-peers}
+fi
+
+missing=()
+for p in sptk praat sox time; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+fi
+sptk=/usr/libexec/sptk/bin
+[ -x "$sptk/fftcep" ] || sptk=$(dirname "$(command -v fftcep)")
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF \
+    -DSPECTRAL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target spectral-batch make-demo >/dev/null
+
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+"$build/tools/make-demo" --out "$work/demo" --seconds "$seconds" >/dev/null
+sox -n -r 16000 -c 1 -b 16 "$work/noise.wav" synth "$seconds" whitenoise vol 0.0005
+sox -m -v 1 "$work/demo/demo.wav" -v 1 "$work/noise.wav" -b 16 "$work/speech.wav"
+cp "$work/demo/demo.cath" "$work/speech.cath"
+sox "$work/speech.wav" -t raw -e signed -b 16 "$work/speech.raw"
+rm -rf "$work/demo" "$work/noise.wav"
+
+# "wall KB" of one run of the command.
+measure() {
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+        { cat "$work/stderr" >&2; exit 1; }
+    cat "$work/time"
+}
+
+# Median wall time and median peak memory of RUNS runs: "wall KB".
+median_of() {
+    local walls=() peaks=() w m
+    for ((i = 0; i < runs; i++)); do
+        read -r w m < <(measure "$@")
+        walls+=("$w")
+        peaks+=("$m")
+    done
+    printf '%s %s\n' "$(printf '%s\n' "${walls[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" \
+        "$(printf '%s\n' "${peaks[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
+}
+
+ours() { # streams width
+    median_of "$build/spectral-batch" --force --quiet --jobs "$jobs" --streams "$1" --width "$2" \
+        --output "$work/ours.spc" "$work/speech.wav"
+}
+
+sptk_pipeline() { # width
+    local n=$1
+    median_of bash -c "'$sptk/x2x' +sf < '$work/speech.raw' | '$sptk/frame' -l $n -p 160 |
+        '$sptk/window' -l $n -w 1 -n 0 | '$sptk/fftcep' -l $n -m $((n - 1)) > '$work/sptk.out'"
+}
+
+praat_cepstrogram() { # pitch floor
+    cat >"$work/cepstrogram.praat" <<EOF
+sound = Read from file: "$work/speech.wav"
+To PowerCepstrogram: $1, 0.01, 8000, 50
+Save as binary file: "$work/praat.out"
+EOF
+    median_of praat --run "$work/cepstrogram.praat"
+}
+
+row() { # analysis, our "wall KB", peer name, peer "wall KB"
+    local ow om pw pm
+    read -r ow om <<<"$2"
+    read -r pw pm <<<"$4"
+    awk -v a="$1" -v ow="$ow" -v om="$om" -v p="$3" -v pw="$pw" -v pm="$pm" 'BEGIN {
+        printf "| %s | %.2f s | %.1f MB | %s | %.2f s | %.1f MB | %.2f | %.2f |\n",
+            a, ow, om / 1024, p, pw, pm / 1024, ow / pw, om / pm }'
+}
+
+default=0,1,4,5,6,7,9,10
+echo "Recording: $seconds s at 16 kHz ($(du -h "$work/speech.wav" | cut -f1)), $runs runs each," \
+    "medians; spectral-batch --jobs $jobs; $(nproc) cores"
+echo
+echo "| analysis | this project | peak | peer | peer wall | peer peak | wall ratio | memory ratio |"
+echo "|---|---|---|---|---|---|---|---|"
+for n in 256 512 1024; do
+    row "power cepstrum only (--streams 7), N = $n" "$(ours 7 $n)" "SPTK fftcep pipeline, $n" \
+        "$(sptk_pipeline $n)"
+done
+ours256=$(ours $default 256)
+row "default streams, N = 256" "$ours256" "Praat PowerCepstrogram 187.5 Hz" \
+    "$(praat_cepstrogram 187.5)"
+row "default streams, N = 512" "$(ours $default 512)" "SPTK fftcep pipeline, 512" \
+    "$(sptk_pipeline 512)"
+ours1024=$(ours $default 1024)
+row "default streams, N = 1024" "$ours1024" "Praat PowerCepstrogram 60 Hz (50 ms)" \
+    "$(praat_cepstrogram 60)"
+row "default streams, N = 1024" "$ours1024" "SPTK fftcep pipeline, 1024" "$(sptk_pipeline 1024)"
+echo
+echo "Peak memory of spectral-batch includes the recording's samples," \
+    "$(awk -v b="$(stat -c %s "$work/speech.wav")" 'BEGIN { printf "%.1f MB", (b - 44) / 1048576 }')."
