@@ -401,13 +401,6 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
 
 namespace {
 
-// The filter as the desktop's start window leaves it when it is activated with the filter "no"
-// before the operator chooses one: bin 0 keeps its gain under every band filter.
-void activateStartWindow(AnalysisSettings settings, RunState& state, Host& host) {
-    settings.filterChoice = 0;
-    filtersShape(settings, state, host);
-}
-
 std::string_view stageName(SearchStage stage) {
     switch (stage) {
     case SearchStage::Addresses:
