@@ -1,4 +1,4 @@
-#include "analysis/dispatcher.h"
+#include "run/dispatcher.h"
 #include "null_host.h"
 #include "vowel_synth.h"
 

@@ -1,6 +1,6 @@
 #include "plot_demo.h"
 
-#include "analysis/dispatcher.h"
+#include "run/dispatcher.h"
 #include "plot/visualization_state.h"
 
 #include <string>

@@ -1,5 +1,7 @@
 // spc-dump: shows the header of a results file, or writes its data records as CSV.
 #include "files/results_reader.h"
+#include "labels/category_labels.h"
+#include "labels/textgrid_export.h"
 
 #include <charconv>
 #include <cstdio>
@@ -16,7 +18,8 @@ namespace {
 using namespace spectral;
 
 constexpr std::string_view usage =
-    "usage: spc-dump FILE [--csv] [--stream ID[,ID...]] [--help]\n"
+    "usage: spc-dump FILE [--csv] [--stream ID[,ID...]] [--textgrid [--jump N] [--wav FILE]]\n"
+    "       [--help]\n"
     "\n"
     "Without --csv: a summary of the results file's header (window width, streams, record size,\n"
     "sampling rate, jump, window shape, category names and codes met, averaging counts, the\n"
@@ -27,11 +30,21 @@ constexpr std::string_view usage =
     "           stream 0 unpacked as signal[0]..signal[W-1]). Category codes print as their\n"
     "           character when it is printable ASCII other than , \" and \\, else as \\xNN.\n"
     "--stream   only these streams: ids 0..11 (11 = every multi-mean sub-stream) or tags\n"
-    "           signal, PS, aPS, sPS, cPS, vPS, msPS, PC, cPC, vPC, mPC, mm11..mm30.\n";
+    "           signal, PS, aPS, sPS, cPS, vPS, msPS, PC, cPC, vPC, mPC, mm11..mm30.\n"
+    "--textgrid a Praat TextGrid on stdout, to open beside the recording: an interval tier of the\n"
+    "           phon codes (one interval per run of equal codes, boundaries halfway between the\n"
+    "           centres of the portions on either side) and a point tier \"F0\" (a point at\n"
+    "           each portion's centre, ((slice-1) x jump + W/2) / rate, with F0 > 0).\n"
+    "           The TextGrid ends with the recording, the WAV file the header names or --wav.\n"
+    "--jump N   the jump in samples, for files whose header could not record it (above 255).\n"
+    "--wav FILE the analysed recording, when it is no longer where the header says.\n";
 
 struct Options {
     std::string file;
     bool csv = false;
+    bool textGrid = false;
+    std::optional<std::uint32_t> jump;
+    std::optional<std::string> wave;
     std::vector<std::string> streams;
 };
 
@@ -58,6 +71,18 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") return std::nullopt;
         if (arg == "--csv") {
             options.csv = true;
+        } else if (arg == "--textgrid") {
+            options.textGrid = true;
+        } else if (arg == "--jump") {
+            std::uint32_t jump = 0;
+            const std::string_view text = i + 1 < argc ? argv[++i] : "";
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jump);
+            if (error != std::errc{} || end != text.data() + text.size() || jump == 0)
+                throw UsageError{"--jump needs a number of samples above 0"};
+            options.jump = jump;
+        } else if (arg == "--wav") {
+            if (i + 1 >= argc) throw UsageError{"--wav needs the recording's file name"};
+            options.wave = argv[++i];
         } else if (arg == "--stream" || arg.starts_with("--stream=")) {
             std::string_view list;
             if (arg == "--stream") {
@@ -81,6 +106,10 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         }
     }
     if (options.file.empty()) throw UsageError{"no results file given"};
+    if (options.csv && options.textGrid)
+        throw UsageError{"--csv and --textgrid exclude each other"};
+    if ((options.jump || options.wave) && !options.textGrid)
+        throw UsageError{"--jump and --wav go with --textgrid"};
     return options;
 }
 
@@ -206,6 +235,17 @@ void printCsv(ResultsReader& reader, const std::vector<const StreamInfo*>& strea
     }
 }
 
+// Samples in the analysed recording: --wav, else the WAV the header names when it is still there.
+std::optional<std::int64_t> recordingLength(const ResultsHeader& header,
+                                            const std::optional<std::string>& wave) {
+    if (wave) return readWaveSize(*wave).samples;
+    try {
+        return readWaveSize(header.wavePath).samples;
+    } catch (const LabelError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -217,7 +257,10 @@ int main(int argc, char** argv) {
         }
         ResultsReader reader(options->file);
         const auto streams = chooseStreams(reader.header(), options->streams);
-        if (options->csv)
+        if (options->textGrid)
+            std::cout << resultsTextGrid(reader, options->jump,
+                                         recordingLength(reader.header(), options->wave));
+        else if (options->csv)
             printCsv(reader, streams);
         else
             printSummary(reader);

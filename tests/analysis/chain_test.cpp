@@ -1,4 +1,4 @@
-#include "analysis/dispatcher.h"
+#include "run/dispatcher.h"
 #include "support/analysis_rig.h"
 #include "vowel_synth.h"
 

@@ -240,13 +240,11 @@ TEST(SettingsWidth, RebuildsTheDerivedSettings) {
 // The start window's averaging edit feeds the count while it is enabled and holds 1..255.
 TEST(SettingsWidth, TakesTheAveragingCountFromTheEnabledStartEdit) {
     AnalysisRig rig(256);
-    RunView& view = rig.host.view();
     const std::vector<std::tuple<std::string, bool, int>> cases = {
         {"50", true, 50},  {"abc", true, 50}, {"0", true, 50},
         {"256", true, 50}, {"20", false, 50}, {"255", true, 255}};
     for (const auto& [text, enabled, expected] : cases) {
-        view.setText(Control::StartAveragingFramesEdit, text);
-        view.setEnabled(Control::StartAveragingFramesEdit, enabled);
+        rig.settings.startAveragingEntry = enabled ? std::optional(text) : std::nullopt;
         setWindowWidth(rig.settings, rig.state, rig.host, "256");
         EXPECT_EQ(rig.settings.averagingFrames, expected) << text << " " << enabled;
         EXPECT_EQ(rig.settings.averagingFramesPerStream[0], std::uint32_t(expected));

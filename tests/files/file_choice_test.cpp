@@ -1,4 +1,4 @@
-#include "analysis/run_driver.h"
+#include "run/run_driver.h"
 #include "analysis/wave_file.h"
 #include "files/file_choice.h"
 #include "files/run_files.h"

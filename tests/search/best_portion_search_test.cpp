@@ -1,6 +1,6 @@
 #include "search/best_portion_search.h"
 
-#include "analysis/dispatcher.h"
+#include "run/dispatcher.h"
 #include "analysis/wave_file.h"
 #include "analysis/weighting_windows.h"
 #include "batch/batch_options.h"

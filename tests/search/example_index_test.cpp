@@ -83,12 +83,10 @@ protected:
     }
 
     void findAddresses() {
-        rig.host.view().setText(Control::ViewerSearchStatusLabel, addressesStatus);
-        FindAddresses(rig.settings, rig.state, files, rig.host, index);
+        FindAddresses(rig.settings, rig.state, files, rig.host, index, addressesStatus);
     }
     void findCenters() {
-        rig.host.view().setText(Control::ViewerSearchStatusLabel, centresStatus);
-        FindCenters(rig.settings, rig.state, files, rig.host, index);
+        FindCenters(rig.settings, rig.state, files, rig.host, index, centresStatus);
     }
     void build() {
         findAddresses();

@@ -83,9 +83,9 @@ void setWindowWidth(AnalysisSettings& s, RunState& state, Host& host, std::strin
     RunView& view = host.view();
     s.spectrumRange = s.spectrumRangeDefault = 80;
     view.setText(Control::ViewerSpectrumZoomResetButton, "Reset 80");
-    if (view.enabled(Control::StartAveragingFramesEdit)) {
+    if (s.startAveragingEntry) {
         // The start window's averaging edit, when it holds a usable count.
-        const auto frames = parseInteger(view.text(Control::StartAveragingFramesEdit));
+        const auto frames = parseInteger(*s.startAveragingEntry);
         if (frames && *frames >= 1 && *frames <= 255) s.averagingFrames = static_cast<int>(*frames);
     }
 
@@ -97,7 +97,8 @@ void setWindowWidth(AnalysisSettings& s, RunState& state, Host& host, std::strin
 
     const std::uint16_t oldWidth = s.windowWidth;
     s.windowWidth = *width;
-    view.setText(Control::StartWindowWidthEdit, std::to_string(*width));
+    s.typed.windowWidth = std::to_string(*width);
+    view.setText(Control::StartWindowWidthEdit, s.typed.windowWidth);
     view.setText(Control::ViewerWindowWidthEdit, std::to_string(*width));
     state.command = command::recompute;
 

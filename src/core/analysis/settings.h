@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,23 @@ struct AnalysisSettings {
     std::uint16_t harmonicsCount = 10;
 
     CurveToggles curves;
+
+    // Entries as typed, where the core takes a value from its text or a report echoes it
+    // verbatim. The window handlers keep them current; empty means no entry, and the value's own
+    // digits stand for it (entryText).
+    struct TypedEntries {
+        std::string windowWidth; // either window's width edit
+        std::string rectangleFilling;
+        std::string lifterThreshold;
+        std::string averagingFrames; // the visualization window's averaging edit
+        std::string gaussDeviation;  // the Gauss deviation numerator
+        std::string searchGaussRange;
+        std::string searchBestPartRange;
+        std::string searchAveragingFrames;
+    } typed;
+    // The start window's averaging edit while it is enabled (a width change takes a usable count
+    // from it); nullopt while the edit is disabled.
+    std::optional<std::string> startAveragingEntry;
 
     // Names of the four category fields (phon, person, gender, age by default).
     std::array<std::string, 4> categoryNames{"phon", "person", "gender", "age"};
@@ -326,6 +344,14 @@ struct RunState {
 
     RunState();
 };
+
+// The typed entry, or the value's digits when nothing was typed.
+template <typename Value> std::string entryText(const std::string& typed, Value value) {
+    if constexpr (std::is_convertible_v<Value, std::string>)
+        return typed.empty() ? std::string(value) : typed;
+    else
+        return typed.empty() ? std::to_string(value) : typed;
+}
 
 // Label captions that messages quote.
 inline constexpr std::string_view lifterLabelCaption = "cepstral lifter cut-off treshold";

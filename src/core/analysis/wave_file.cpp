@@ -128,7 +128,7 @@ void showHeader(RunView& view, const std::filesystem::path& wave, const WaveHead
         view.setText(waveHeaderValue(i), values[i]);
     }
     view.setText(Control::StartWaveParametersLabel, "Wave file parameters: " + wave.string());
-    view.setText(Control::StartSamplingRateEdit, view.text(Control::StartWaveSampleRateValue));
+    view.setText(Control::StartSamplingRateEdit, std::to_string(h.sampleRate));
 }
 
 // Percent of the asked-for samples read so far, as the progress display shows it.

@@ -1,6 +1,8 @@
 #include "batch/batch_options.h"
 
 #include <charconv>
+#include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -78,6 +80,32 @@ std::pair<std::int16_t, std::int16_t> rangePair(const std::string& option, const
     const long long hi = integer(option, second, low, high);
     if (hi < lo) fail(option, std::to_string(lo) + " is above " + std::to_string(hi));
     return {static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)};
+}
+
+// "K/N" with N >= 1 and 0 <= K < N.
+std::pair<std::uint32_t, std::uint32_t> shardOf(const std::string& option,
+                                                const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) fail(option, "\"" + text + "\" is not K/N");
+    const long long n = integer(option, text.substr(slash + 1), 1, 1000000);
+    const long long k = integer(option, text.substr(0, slash), 0, n - 1);
+    return {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(n)};
+}
+
+// The WAV paths of a list file, one a line; blank lines are skipped.
+std::vector<std::filesystem::path> listedFiles(const std::filesystem::path& list) {
+    std::ifstream file;
+    if (list != "-") {
+        file.open(list);
+        if (!file) fail("--files-from", "cannot read " + list.string());
+    }
+    std::istream& in = list == "-" ? std::cin : file;
+    std::vector<std::filesystem::path> files;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos) files.emplace_back(line);
+    }
+    return files;
 }
 
 } // namespace
@@ -176,12 +204,18 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
             o.gaussFile = value();
         else if (arg == "--quiet")
             o.quiet = true;
+        else if (arg == "--files-from")
+            o.filesFrom = value();
+        else if (arg == "--shard")
+            o.shard = shardOf(arg, value());
         else if (arg.size() > 1 && arg[0] == '-')
             fail(arg, "unknown option (see --help)");
         else
             o.waves.emplace_back(arg);
     }
     if (o.help) return o;
+    if (o.filesFrom)
+        for (auto& wave : listedFiles(*o.filesFrom)) o.waves.push_back(std::move(wave));
     if (o.waves.empty()) throw std::invalid_argument("no WAV file given (see --help)");
     if (o.waves.size() > 1 && (o.cath || o.output))
         throw std::invalid_argument("--cath and --output take one WAV file only; use --output-dir");
@@ -198,6 +232,11 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args) {
     if (o.waves.size() > 1 && o.gaussFile)
         throw std::invalid_argument("--gauss-file takes one WAV file only");
     if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+    // Sharding comes last, so every shard of a list accepts or refuses the same options.
+    std::vector<std::filesystem::path> all = std::move(o.waves);
+    o.waves.clear();
+    for (std::size_t i = o.shard.first; i < all.size(); i += o.shard.second)
+        o.waves.push_back(std::move(all[i]));
     return o;
 }
 
@@ -254,6 +293,10 @@ Options (default in brackets):
   --gauss-file FILE      Gauss search results file, one WAV only [results stem +
                          GaussSearch.txt]
   --force                overwrite existing results [off: an existing results file is an error]
+  --files-from LIST      also the WAVs listed in LIST, one path a line ("-": standard input)
+  --shard K/N            only every N-th WAV from the K-th on (K = 0..N-1, counted in the order
+                         given), so N jobs with K = 0..N-1 share the files with no overlap
+                         [0/1: all]
   --quiet                no progress display [off]
   --help                 this text
 
@@ -267,6 +310,7 @@ AnalysisSettings batchSettings(const BatchOptions& o) {
     s.showGraphs = false;
     s.stepwise = false;
     s.showHalfPoints = true;
+    s.typed.windowWidth = o.width; // rounded to a power of 2 when the run starts
     s.windowShape = o.window;
     s.gaussDeviationPoints = o.gaussDev;
     s.gaussRatioDivisor = o.gaussRatio;

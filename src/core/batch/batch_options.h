@@ -50,6 +50,10 @@ struct BatchOptions {
     bool printAllSoundsIndex = false;
     bool printSelectedSoundsIndexes = true;
     std::optional<std::filesystem::path> gaussFile; // --gauss-file FILE
+    // --files-from LIST: more WAVs, one path a line ("-" reads standard input).
+    std::optional<std::filesystem::path> filesFrom;
+    // --shard K/N: of all the WAVs in order, only those whose 0-based index is K modulo N.
+    std::pair<std::uint32_t, std::uint32_t> shard{0, 1};
 };
 
 // Parses argv[1..]; throws std::invalid_argument with a one-line message naming the option.

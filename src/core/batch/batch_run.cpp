@@ -1,6 +1,6 @@
 #include "batch/batch_run.h"
 
-#include "analysis/run_driver.h"
+#include "run/run_driver.h"
 #include "batch/batch_host.h"
 #include "files/run_files.h"
 #include "host.h"
@@ -136,7 +136,6 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
     state.requestedSlides = options.slides;
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, std::nullopt}, state, portionsDone);
-    host.view().setText(Control::StartWindowWidthEdit, options.width);
     state.weightsDirty = options.rectFill.has_value();
     auto discard = [&] {
         files.results.close();
@@ -186,9 +185,9 @@ std::string_view stageName(SearchStage stage) {
 class SearchProgressLine {
 public:
     SearchProgressLine(std::ostream& out, const AnalysisSettings& settings,
-                       const WindowsSearchRun& run, const RunView& view)
-        : out_(out), settings_(settings), run_(run), view_(view),
-          start_(std::chrono::steady_clock::now()), last_(start_) {}
+                       const WindowsSearchRun& run)
+        : out_(out), settings_(settings), run_(run), start_(std::chrono::steady_clock::now()),
+          last_(start_) {}
 
     void update() {
         const auto now = std::chrono::steady_clock::now();
@@ -201,9 +200,9 @@ public:
         const double eta =
             rate > 0 && total > run_.totalFrames ? (total - run_.totalFrames) / rate : 0.0;
         out_ << "\r" << progressBar(fraction) << "  " << stageName(run_.stage) << " "
-             << view_.position(Control::ViewerSearchProgress) << "%  " << run_.totalFrames
-             << " frames  " << static_cast<long>(rate) << " frames/s  ETA " << formatDuration(eta)
-             << "\033[K" << std::flush;
+             << run_.stagePercent << "%  " << run_.totalFrames << " frames  "
+             << static_cast<long>(rate) << " frames/s  ETA " << formatDuration(eta) << "\033[K"
+             << std::flush;
     }
 
 private:
@@ -223,7 +222,6 @@ private:
     std::ostream& out_;
     const AnalysisSettings& settings_;
     const WindowsSearchRun& run_;
-    const RunView& view_;
     std::chrono::steady_clock::time_point start_, last_;
 };
 
@@ -250,10 +248,9 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
     RunFiles files;
     files.results.writeThrough(temporary);
     BatchHost host({wave, cath, target, report, gauss}, state, nullptr);
-    host.view().setText(Control::StartWindowWidthEdit, options.width);
     WindowsSearchRun run;
     std::optional<SearchProgressLine> line;
-    if (progress) line.emplace(*progress, settings, run, host.view());
+    if (progress) line.emplace(*progress, settings, run);
     host.onEvents = [&] {
         if (line) line->update();
     };

@@ -36,13 +36,12 @@ float take(std::vector<float>& values, std::size_t i) {
     return v;
 }
 
-std::string slideHead(const AnalysisSettings& s, const RunState& state, Host& host) {
+std::string slideHead(const AnalysisSettings& s, const RunState& state) {
     std::string gauss;
     if (windowShapeCaption(s.windowShape) == "&Gauss" && s.gaussRatioDivisor != 0)
         gauss = "; Gauss standard deviation=" +
                 shortestDecimal(double(s.gaussDeviationPoints) / s.gaussRatioDivisor);
-    std::string points = host.view().text(Control::ViewerWindowWidthEdit);
-    if (points.empty()) points = std::to_string(s.windowWidth);
+    const std::string points = entryText(s.typed.windowWidth, s.windowWidth);
 
     std::string text = "\r\nSlice number: " + std::to_string(state.portionNbr) +
                        "; weighting window: " + std::string(windowShapeCaption(s.windowShape)) +
@@ -85,7 +84,7 @@ void saveSlide(const AnalysisSettings& s, RunState& state, RunFiles& files, Host
     Slide& slide = state.slide;
     slide.cPSarr.resize(slideSlots);
     const bool multiMean = s.streamChosen[11];
-    std::string text = slideHead(s, state, host);
+    std::string text = slideHead(s, state);
     report.write(text);
 
     std::vector<float>* const columns[] = {

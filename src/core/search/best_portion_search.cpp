@@ -1,7 +1,7 @@
 #include "search/best_portion_search.h"
 
-#include "analysis/dispatcher.h"
-#include "analysis/stepping.h"
+#include "run/dispatcher.h"
+#include "run/stepping.h"
 #include "files/report.h"
 #include "files/results_file.h"
 #include "files/run_files.h"
@@ -78,15 +78,13 @@ template <class Body, class OnFailure> void guarded(Body&& body, OnFailure&& onF
     }
 }
 
-void setStatus(Host& host, std::string text) {
-    host.view().setText(Control::ViewerSearchStatusLabel, std::move(text));
+void setStatus(Host& host, WindowsSearchRun& run, std::string text) {
+    run.status = std::move(text);
+    host.view().setText(Control::ViewerSearchStatusLabel, run.status);
 }
 
-std::string status(Host& host) {
-    return host.view().text(Control::ViewerSearchStatusLabel);
-}
-
-void setProgress(Host& host, long long percent) {
+void setProgress(Host& host, WindowsSearchRun& run, long long percent) {
+    run.stagePercent = static_cast<int>(percent);
     host.view().setPosition(Control::ViewerSearchProgress, static_cast<int>(percent));
     host.view().setText(Control::ViewerSearchPercentLabel, std::to_string(percent) + "%");
 }
@@ -193,11 +191,6 @@ void applySearchToggles(AnalysisSettings& s, RunState& state, RunFiles& files, H
                     "Some error happened in te \"WhatToSave\" procedure called from the \"" +
                     std::string(caller) + "\" procedure");
             });
-}
-
-std::string fieldText(Host& host, Control control, std::string fallback) {
-    const std::string& text = host.view().text(control);
-    return text.empty() ? fallback : text;
 }
 
 std::string pairText(std::pair<std::int16_t, std::int16_t> range) {
@@ -389,14 +382,15 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     if (run.strip.positionMarker) run.strip.positionMarker(true);
     view.setEnabled(Control::ViewerPrintBestPartProcessBox, false);
     view.setEnabled(Control::ViewerPrintOnlyBestPartsBox, false);
-    writeReport(files, reportLine("\r\n" + status(host)));
+    writeReport(files, reportLine("\r\n" + run.status));
     writeReport(files, reportLine("findBestPortions procedure.Start at " + fmt::timeStampNow()));
     selectShape(s, state, host, 0);
     writeReport(files, reportLine("The \"" + searchShapeCaption(0) + "\" window was applied"));
     bestPartCheckBoxes(s, state, files, host);
     selectShape(s, state, host, 0);
 
-    const std::string keptRangeText = view.text(Control::ViewerSearchBestPartRangeEdit);
+    const std::string keptRangeText =
+        entryText(s.typed.searchBestPartRange, pairText(s.searchBestPartRange));
     const auto [low, high] = s.searchBestPartRange;
     const int blocks = std::max(0, int(high) - int(low) + 1);
     run.iBestHist.assign(std::size_t(blocks), 0);
@@ -406,7 +400,7 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
         writeReport(files, bestPartNotes(s.jumpPoints, s.printOnlyBestParts));
         writeReport(files, bestPartTableHead(s.printOnlyBestParts, blocks));
     }
-    setProgress(host, 0);
+    setProgress(host, run, 0);
     if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
 
     const std::uint16_t total = index.totNbrOfEx;
@@ -475,7 +469,7 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
         if (print)
             writeReport(files, row + bestPartEnd(bestIndex, state.t0Index, bestAddress, bestValue,
                                                  categories));
-        setProgress(host, fmt::roundHalfEven((example + 1) * 100.0L / total));
+        setProgress(host, run, fmt::roundHalfEven((example + 1) * 100.0L / total));
     }
 
     view.setText(Control::ViewerSearchBestPartRangeEdit, keptRangeText);
@@ -516,17 +510,17 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
     writeReport(files, reportLine("WSperformer procedure. Started at " + fmt::timeStampNow()));
 
     const SearchFieldTexts fields{
-        fieldText(host, Control::ViewerWindowWidthEdit, std::to_string(s.windowWidth)),
-        fieldText(host, Control::ViewerRectangleFillingEdit, std::to_string(s.rectangleFilling)),
-        fieldText(host, Control::ViewerLifterEdit, std::to_string(s.lifterThreshold)),
-        fieldText(host, Control::ViewerAveragingFramesEdit, std::to_string(s.averagingFrames)),
-        fieldText(host, Control::ViewerSearchExamplesEdit, s.searchExamplesText),
-        fieldText(host, Control::ViewerSearchGaussRangeEdit, pairText(s.searchGaussIndexRange)),
-        fieldText(host, Control::ViewerSearchBestPartRangeEdit, pairText(s.searchBestPartRange)),
+        entryText(s.typed.windowWidth, s.windowWidth),
+        entryText(s.typed.rectangleFilling, s.rectangleFilling),
+        entryText(s.typed.lifterThreshold, s.lifterThreshold),
+        entryText(s.typed.averagingFrames, s.averagingFrames),
+        s.searchExamplesText,
+        entryText(s.typed.searchGaussRange, pairText(s.searchGaussIndexRange)),
+        entryText(s.typed.searchBestPartRange, pairText(s.searchBestPartRange)),
     };
     toOut(searchParameterHeader(fmt::timeStampNow(), state.wavePath.string(),
                                 state.cathPath.string(), fields, s.gaussRatioDivisor));
-    toOut(finalResultsTitle(status(host)));
+    toOut(finalResultsTitle(run.status));
     writeReport(files, reportLine("Start at " + fmt::timeStampNow()));
     toOut(finalResultsNotes(s.gaussRatioDivisor));
 
@@ -538,7 +532,7 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
     }
     view.setEnabled(Control::ViewerSearchGaussRangeEdit, false);
     state.command = command::idle;
-    setProgress(host, 0);
+    setProgress(host, run, 0);
     view.setText(Control::ViewerSearchAveragingLabel, std::string(bufferPositionCaption));
     run.analysedFrames = 0;
     if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
@@ -573,8 +567,7 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
                     r.shape = shape;
                     r.name = std::move(name);
                     r.gaussDeviation = s.gaussDeviation;
-                    r.gaussIndexText = fieldText(host, Control::ViewerGaussDeviationEdit,
-                                                 std::to_string(s.gaussDeviationPoints));
+                    r.gaussIndexText = entryText(s.typed.gaussDeviation, s.gaussDeviationPoints);
                     r.t0Index = state.t0Index;
                     r.t0FixedIndex = state.t0FixedIndex;
                     r.cepstrumAtT0Fixed = state.cepstrumAtT0Fixed;
@@ -597,7 +590,8 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
                         if (gauss) {
                             s.gaussDeviationPoints = j;
                             state.weightsDirty = true;
-                            view.setText(Control::ViewerGaussDeviationEdit, std::to_string(j));
+                            s.typed.gaussDeviation = std::to_string(j);
+                            view.setText(Control::ViewerGaussDeviationEdit, s.typed.gaussDeviation);
                         }
                         host.processEvents();
                         if (!averagingRun(s, state, files, host, run, example, address, callPath)) {
@@ -650,7 +644,7 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
                     if (finalPass) toOut(searchShapeRow(row(shape, searchShapeName(shape))));
                 }
                 if (broken) return;
-                setProgress(host, fmt::roundHalfEven(float(example) * progressStep));
+                setProgress(host, run, fmt::roundHalfEven(float(example) * progressStep));
                 if (finalPass) toOut("\r\n");
                 flushOutputs(files);
             },
@@ -717,7 +711,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     view.setEnabled(Control::ViewerSearchBestPartRangeEdit, true);
     view.setEnabled(Control::ViewerLockDiagnosticBox, false);
     view.setVisible(Control::ViewerSearchStatusLabel, true);
-    setStatus(host, stepHint("to start searching"));
+    setStatus(host, run, stepHint("to start searching"));
     host.processEvents();
     host.beep();
     std::int64_t scratch = 0;
@@ -731,9 +725,8 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
 
     view.setEnabled(Control::ViewerSearchExamplesEdit, false);
     const std::int32_t frames = std::clamp<std::int32_t>(s.searchAveragingFrames, 1, 255);
-    const std::string framesText =
-        fieldText(host, Control::ViewerSearchAveragingEdit, std::to_string(frames));
-    view.setText(Control::ViewerAveragingFramesEdit, framesText);
+    s.typed.averagingFrames = entryText(s.typed.searchAveragingFrames, frames);
+    view.setText(Control::ViewerAveragingFramesEdit, s.typed.averagingFrames);
     s.averagingFrames = frames;
     s.averagingFramesPerStream[0] = static_cast<std::uint32_t>(frames);
     s.averagingFramesMax = static_cast<std::uint16_t>(frames);
@@ -762,39 +755,44 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     bool broken = true;
     do {
         run.stage = SearchStage::Addresses;
-        setStatus(host, "Windows Search - find adresses of selected sounds\r\nWait");
+        setStatus(host, run, "Windows Search - find adresses of selected sounds\r\nWait");
         host.processEvents();
         host.beep();
-        const bool addressed = indexStep([&] { FindAddresses(s, state, files, host, index); });
+        const bool addressed =
+            indexStep([&] { FindAddresses(s, state, files, host, index, run.status); });
         host.beep();
         if (!addressed) break;
 
         run.stage = SearchStage::Centres;
-        setStatus(host, "Windows Search - find adresses of centers of realizations of selected "
-                        "sounds\r\nWait");
+        setStatus(host, run,
+                  "Windows Search - find adresses of centers of realizations of selected "
+                  "sounds\r\nWait");
         host.processEvents();
-        const bool centred = indexStep([&] { FindCenters(s, state, files, host, index); });
+        const bool centred =
+            indexStep([&] { FindCenters(s, state, files, host, index, run.status); });
         host.beep();
         view.event(ViewEvent::FocusNext);
         if (!centred) break;
 
         run.stage = SearchStage::BestPortions;
-        setStatus(host, "Finding best portions in sounds\r\n" + stepHint("to continue searching"));
+        setStatus(host, run,
+                  "Finding best portions in sounds\r\n" + stepHint("to continue searching"));
         host.processEvents();
         findBestPortions(s, state, files, host, run, callPath);
         host.beep();
         if (state.searchBreakRequested) break;
 
         run.stage = SearchStage::GaussPass;
-        setStatus(host, "Windows Search Checks");
+        setStatus(host, run, "Windows Search Checks");
         host.processEvents();
-        setStatus(host, "Gauss Windows Search only\r\nUncheck the \"" +
-                            std::string(stepwiseCaption) + "\"\r\nWait...");
+        setStatus(host, run,
+                  "Gauss Windows Search only\r\nUncheck the \"" + std::string(stepwiseCaption) +
+                      "\"\r\nWait...");
         host.processEvents();
         if (!WSperformer(s, state, files, host, run, files.gauss, 1, false, callPath)) break;
 
         run.stage = SearchStage::FinalPass;
-        setStatus(host, "All Windows Search\r\nWait");
+        setStatus(host, run, "All Windows Search\r\nWait");
         host.processEvents();
         if (files.gauss.isOpen())
             files.gauss.write(gaussClosingLines(fmt::timeStampNow(), run.analysedFrames));
@@ -817,7 +815,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     view.setText(Control::ViewerSearchButton, std::string(searchIdleCaption));
     state.windowsSearchRunning = false;
     const std::string reportPath = files.report.path().string();
-    setStatus(host, searchFinishedStatus(reportPath));
+    setStatus(host, run, searchFinishedStatus(reportPath));
     writeReport(files, reportLine(searchFinishedStatus(reportPath)));
     for (Control c : {Control::ViewerSearchExamplesEdit, Control::ViewerSearchGaussRangeEdit,
                       Control::ViewerSearchAveragingEdit})
@@ -831,7 +829,8 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
                  reportPath + "\"\r\nCheck settings and continue with analyses");
     s.stepwise = true;
     view.setChecked(Control::ViewerStepwiseBox, true);
-    view.setText(Control::ViewerSearchAveragingEdit, view.text(Control::ViewerAveragingFramesEdit));
+    view.setText(Control::ViewerSearchAveragingEdit,
+                 entryText(s.typed.averagingFrames, s.averagingFrames));
     view.setVisible(Control::ViewerShowT0AveragingBox, false);
     view.setEnabled(Control::ViewerAveragingShowBox, true);
     if (files.gauss.isOpen()) {

@@ -88,6 +88,8 @@ struct WindowsSearchRun {
     std::uint16_t meanT0MaxGaussIndex = 0, meanVpsMaxGaussIndex = 0;
     long double stdDevT0MaxGaussIndex = 0, stdDevVpsMaxGaussIndex = 0;
     std::string windowsName;
+    std::string status;   // the status text shown, which heads each stage's report section
+    int stagePercent = 0; // progress of the analysing stage shown
 
     // findBestPortions: counters per deviation index low..high of the best part range, and per
     // example the deviation index and cepstrum value of its best portion.

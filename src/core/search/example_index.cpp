@@ -83,10 +83,6 @@ long double progressStep(std::uint64_t units) {
     return static_cast<long double>(100.0f / static_cast<float>(units));
 }
 
-const std::string& statusText(Host& host) {
-    return host.view().text(Control::ViewerSearchStatusLabel);
-}
-
 void setUpSoundTables(SoundExampleIndex& index) {
     index.selectedSoundsSet.reset();
     for (const char code : selectedSounds)
@@ -196,11 +192,11 @@ void writeExampleLists(const AnalysisSettings& settings, ReportFile& report,
 } // namespace
 
 void FindAddresses(const AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                   SoundExampleIndex& index) {
+                   SoundExampleIndex& index, std::string_view status) {
     SearchProgress progress(host);
     progress.reset();
     ReportFile& report = files.report;
-    report.write("\n\r" + statusText(host) + "\r\n");
+    report.write("\n\r" + std::string(status) + "\r\n");
     report.write("FindAddresses procedure. Start at " + fmt::timeStampNow() + "\r\n");
 
     setUpSoundTables(index);
@@ -274,9 +270,9 @@ void FindAddresses(const AnalysisSettings& settings, RunState& state, RunFiles& 
 }
 
 void FindCenters(const AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                 SoundExampleIndex& index) {
+                 SoundExampleIndex& index, std::string_view status) {
     ReportFile& report = files.report;
-    report.write("\r\n" + statusText(host) + "\r\n");
+    report.write("\r\n" + std::string(status) + "\r\n");
     report.write("FindCenters procedure. Start at " + fmt::timeStampNow() + "\r\n");
 
     const std::uint16_t limit = settings.searchExamplesPerClass;

@@ -19,6 +19,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace spectral {
@@ -52,7 +53,7 @@ struct SoundExampleIndex {
 // further output, when a break is requested. Throws std::out_of_range when the data exceed the
 // fixed limits: more realisations than the register holds, or more than 255 persons.
 void FindAddresses(const AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                   SoundExampleIndex& index);
+                   SoundExampleIndex& index, std::string_view status);
 
 // Selects the examples and prints their lists. Sizes the per-example arrays itself
 // (searchExamplesPerClass x phonCount x personCount slots, at most 65536, since totNbrOfEx is
@@ -60,6 +61,6 @@ void FindAddresses(const AnalysisSettings& settings, RunState& state, RunFiles& 
 // rejects the example. Returns early, without printing, when a break is requested. Throws
 // std::out_of_range when more than 65535 examples would be accepted.
 void FindCenters(const AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                 SoundExampleIndex& index);
+                 SoundExampleIndex& index, std::string_view status);
 
 } // namespace spectral

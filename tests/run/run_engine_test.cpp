@@ -1,4 +1,4 @@
-#include "analysis/run_driver.h"
+#include "run/run_driver.h"
 #include "files/results_reader.h"
 #include "files/run_files.h"
 #include "support/scripted_host.h"

@@ -1,7 +1,7 @@
-#include "analysis/stepping.h"
+#include "run/stepping.h"
 
 #include "analysis/cepstrum.h"
-#include "analysis/dispatcher.h"
+#include "run/dispatcher.h"
 #include "files/run_files.h"
 #include "files/slides.h"
 #include "host.h"

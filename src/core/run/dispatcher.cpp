@@ -1,4 +1,4 @@
-#include "analysis/dispatcher.h"
+#include "run/dispatcher.h"
 
 #include "analysis/averaging.h"
 #include "analysis/cepstrum.h"

@@ -1,7 +1,7 @@
-#include "analysis/run_driver.h"
+#include "run/run_driver.h"
 
 #include "analysis/band_filters.h"
-#include "analysis/stepping.h"
+#include "run/stepping.h"
 #include "analysis/wave_file.h"
 #include "files/file_choice.h"
 #include "files/report.h"
@@ -102,10 +102,7 @@ bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         return false;
     }
 
-    setWindowWidth(s, state, host,
-                   view.text(Control::StartWindowWidthEdit).empty()
-                       ? std::to_string(s.windowWidth)
-                       : view.text(Control::StartWindowWidthEdit));
+    setWindowWidth(s, state, host, entryText(s.typed.windowWidth, s.windowWidth));
     if (auto problem = resultsHeaderProblem(s, state)) {
         host.message(*problem);
         closeOutputs(state, files);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fails when a folder of the core includes a header of a folder above it. The layers, from the
+# bottom up, with the folders each may use (besides itself and the headers at src/core's top):
+#   analysis  settings, run state and the numerics
+#   files     the file formats and file choosing            uses analysis
+#   labels    label files people keep, turned into categories uses analysis, files
+#   run       the run engine: passes, stepping, dispatching  uses analysis, files
+#   search    the windows search                            uses analysis, files, run
+#   plot      drawing on a canvas                           uses analysis, files, run, search
+#   batch     the headless tool                             uses everything below it
+set -euo pipefail
+core="$(cd "$(dirname "$0")/.." && pwd)/src/core"
+declare -A allowed=(
+    [top]=""
+    [analysis]=""
+    [files]="analysis"
+    [labels]="analysis files"
+    [run]="analysis files"
+    [search]="analysis files run"
+    [plot]="analysis files run search"
+    [batch]="analysis files labels run search"
+)
+status=0
+while IFS= read -r file; do
+    rel=${file#"$core"/}
+    folder=${rel%%/*}
+    [ "$folder" = "$rel" ] && folder=top
+    if [ -z "${allowed[$folder]+set}" ]; then
+        echo "$rel: the folder $folder has no place in the layers of scripts/check-layers.sh"
+        status=1
+        continue
+    fi
+    while IFS= read -r used; do
+        [ "$used" = "$folder" ] && continue
+        if [[ " ${allowed[$folder]} " != *" $used "* ]]; then
+            echo "$rel includes a header of $used/, which stands above $folder/"
+            status=1
+        fi
+    done < <(sed -n -E 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+)/.*@\1@p' "$file" | sort -u)
+done < <(find "$core" -name '*.h' -o -name '*.cpp')
+[ $status -eq 0 ] && echo "layers kept: every include points down"
+exit $status
