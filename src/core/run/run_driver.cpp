@@ -109,6 +109,8 @@ bool prepareRunData(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         return false;
     }
 
+    host.signalPreview(state.wavePath, state.cathPath, header.dataOffset,
+                       static_cast<std::uint32_t>(header.dataAvailable), s.windowWidth);
     files.categories.open(state.cathPath);
     if (!allocateSignal(host, state, header, s.windowWidth)) {
         closeOutputs(state, files);
