@@ -59,7 +59,7 @@ class SettingsWidthAccepted : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(SettingsWidthAccepted, StoresThePowerOfTwoAndSizesEveryBuffer) {
     AnalysisRig rig(256);
-    rig.state.command = command::idle;
+    rig.state.command = Command::Idle;
     setWindowWidth(rig.settings, rig.state, rig.host, GetParam().text);
 
     const AnalysisSettings& s = rig.settings;
@@ -75,7 +75,7 @@ TEST_P(SettingsWidthAccepted, StoresThePowerOfTwoAndSizesEveryBuffer) {
     EXPECT_EQ(rig.host.view().text(Control::StartWindowWidthEdit), std::to_string(n));
     EXPECT_EQ(rig.host.view().text(Control::ViewerWindowWidthEdit), std::to_string(n));
     EXPECT_EQ(rig.host.view().text(Control::ViewerRectangleFillingEdit), std::to_string(n / 2 - 1));
-    EXPECT_EQ(st.command, command::recompute);
+    EXPECT_EQ(st.command, Command::Recompute);
 
     for (const auto* v : {&st.weights, &st.frameRe, &st.frameIm, &st.rawPortion, &st.powerSpectrum,
                           &st.phase, &st.cepstrumRe, &st.cepstrumIm, &st.pcCopy,
@@ -105,8 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsWidthAccepted,
 // setWindowWidth: rejected entries change nothing
 
 struct WidthSnapshot {
-    std::uint16_t windowWidth, halfWidth, melBandCount, rectangleFilling, lifterThreshold, command,
-        fftStages;
+    std::uint16_t windowWidth, halfWidth, melBandCount, rectangleFilling, lifterThreshold;
+    Command command;
+    std::uint16_t fftStages;
     std::uint32_t widthSquared, shownPoints;
     double freqResolution;
     std::size_t weights, frameRe, cepstrumRe, bitReversal, filterGain, melBin, meanSum, historyRow0;
@@ -175,7 +176,7 @@ TEST_P(SettingsWidthRejected, ThrowsAndChangesNothing) {
     rig.settings.rectangleFilling = 100;
     rig.settings.lifterThreshold = 20;
     rig.settings.windowShape = WindowShape::Hann;
-    rig.state.command = command::idle;
+    rig.state.command = Command::Idle;
     const WidthSnapshot before = snapshot(rig);
 
     EXPECT_THROW(setWindowWidth(rig.settings, rig.state, rig.host, GetParam()),
@@ -206,11 +207,11 @@ TEST(SettingsWidth, ChangeShowsTheJumpAndLifterReminder) {
 
 TEST(SettingsWidth, SameWidthShowsNothingButStillPostsRecompute) {
     AnalysisRig rig(256);
-    rig.state.command = command::idle;
+    rig.state.command = Command::Idle;
     setWindowWidth(rig.settings, rig.state, rig.host, "300");
     EXPECT_TRUE(rig.host.shown.empty());
     EXPECT_EQ(rig.settings.windowWidth, 256);
-    EXPECT_EQ(rig.state.command, command::recompute);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
 }
 
 TEST(SettingsWidth, RebuildsTheDerivedSettings) {

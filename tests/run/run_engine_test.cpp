@@ -46,7 +46,7 @@ struct Engine {
     RunState state;
     RunFiles files;
     ScriptedHost host;
-    std::deque<std::uint16_t> commands; // posted one at a time while the run waits
+    std::deque<Command> commands; // posted one at a time while the run waits
 
     explicit Engine(const Recording& rec, bool stepwise) {
         settings.showGraphs = false;
@@ -57,7 +57,7 @@ struct Engine {
         state.resultsPath = rec.results;
         // Commands are posted while the run waits stepwise, as an operator's clicks would be.
         host.onProcessEvents = [this] {
-            if (settings.stepwise && state.command == command::idle && !commands.empty()) {
+            if (settings.stepwise && state.command == Command::Idle && !commands.empty()) {
                 state.command = commands.front();
                 commands.pop_front();
             }
@@ -118,7 +118,7 @@ TEST(RunEngine, ContinuousPassWritesOneLabelledRecordPerPortion) {
 TEST(RunEngine, BreakOnTheFirstPortionKeepsItsRecord) {
     Recording rec("break");
     Engine engine(rec, true);
-    engine.commands = {command::breakPass};
+    engine.commands = {Command::BreakPass};
     engine.expectEnd();
     engine.run();
     EXPECT_EQ(engine.state.lastSavedPortion, 0u);
@@ -129,7 +129,7 @@ TEST(RunEngine, NextAtTheLastPortionEndsThePass) {
     Recording rec("next");
     Engine engine(rec, true);
     const std::size_t portions = rec.data.samples.size() / 160 + 1;
-    engine.commands.assign(portions, command::next); // the last one moves past the end
+    engine.commands.assign(portions, Command::Next); // the last one moves past the end
     engine.expectEnd();
     engine.run();
     EXPECT_EQ(readAll(rec.results).size(), portions);
@@ -140,7 +140,7 @@ TEST(RunEngine, GoToBeyondTheSignalIsClampedAndContinuesTheRecords) {
     Recording rec("goto");
     Engine engine(rec, true);
     const std::int64_t bound = std::int64_t(rec.data.samples.size()) - 256 - 1;
-    engine.commands = {command::goTo, command::breakPass};
+    engine.commands = {Command::GoTo, Command::BreakPass};
     engine.host.expectInput("Jump to a sample with a number", "999999");
     engine.expectEnd();
     engine.run();
@@ -163,8 +163,8 @@ TEST(RunEngine, RewindNearTheStartRefillsFromZeroAndStopsAtTheCurrentPortion) {
     Recording rec("rewind");
     Engine engine(rec, true);
     // Three Nexts, then a parameter change (rewind by 35 portions: back to 0), then Break.
-    engine.commands = {command::next, command::next, command::next, command::parameterChanged,
-                       command::breakPass};
+    engine.commands = {Command::Next, Command::Next, Command::Next, Command::ParameterChanged,
+                       Command::BreakPass};
     engine.expectEnd();
     engine.run();
     // The refill ran continuously over portions 1..4 without writing them again.

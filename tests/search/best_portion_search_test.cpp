@@ -132,7 +132,7 @@ struct SearchRig {
         state.resultsFileOpen = true;
         EXPECT_TRUE(files.report.create(rec.report));
         EXPECT_TRUE(files.gauss.create(rec.gauss));
-        state.command = command::idle; // as a pass starts
+        state.command = Command::Idle; // as a pass starts
         host.shown.clear();
     }
     ~SearchRig() {
@@ -764,7 +764,7 @@ TEST(WindowsSearch, StepwisePerformanceWaitsForTheOperator) {
             EXPECT_EQ(stepwise.run.totalFrames, 0u);
             return;
         }
-        if (stepwise.state.command == command::idle) stepwise.state.command = command::next;
+        if (stepwise.state.command == Command::Idle) stepwise.state.command = Command::Next;
     };
     stepwise.search();
     EXPECT_EQ(waits, 50);

@@ -1,4 +1,6 @@
 // The Qt host's modal dialogs, answered by a test host that looks at the real dialogs.
+#include "run/stepping.h"
+#include "files/run_files.h"
 #include "qt_host.h"
 #include "run_view.h"
 
@@ -7,6 +9,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace spectral {
 namespace {
@@ -129,6 +132,23 @@ TEST(QtHostDialogs, FileDialogsCarryTitleDirectorySuffixAndFilters) {
     host.accept = false;
     EXPECT_EQ(host.openDialog(d), std::nullopt);
     EXPECT_EQ(host.mode, QFileDialog::AcceptOpen);
+}
+
+// The stepping wait sleeps in the event loop until a handler posts a command, then moves on.
+TEST(QtHostWait, AStepwiseRunWaitsForTheNextCommand) {
+    RunView view;
+    QtHost host(view);
+    AnalysisSettings s;
+    RunState state;
+    RunFiles files;
+    s.stepwise = true;
+    s.jumpPoints = 160;
+    state.position = 320;
+    state.command = Command::Idle;
+    QTimer::singleShot(20, [&] { state.command = Command::Next; });
+    processCommands(s, state, files, host);
+    EXPECT_EQ(state.position, 480);
+    EXPECT_EQ(state.command, Command::Idle);
 }
 
 } // namespace

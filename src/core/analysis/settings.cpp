@@ -99,7 +99,7 @@ void setWindowWidth(AnalysisSettings& s, RunState& state, Host& host, std::strin
     s.typed.windowWidth = std::to_string(*width);
     view.setText(Control::StartWindowWidthEdit, s.typed.windowWidth);
     view.setText(Control::ViewerWindowWidthEdit, std::to_string(*width));
-    state.command = command::recompute;
+    state.command = Command::Recompute;
 
     if (s.windowWidth != oldWidth)
         host.message("You have changed windows width, may be, windows jump should be changed. "

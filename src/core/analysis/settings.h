@@ -33,27 +33,28 @@ inline constexpr int multiMeanSlots = 20;    // streamSlotCount: extra averaging
 inline constexpr int streamSlotEntries = 31; // ids 0..10, then multi-mean sub-streams 11..30
 inline constexpr std::uint8_t unchosenSlot = 255;
 
-// Command codes posted by window handlers and consumed between portions.
-namespace command {
-inline constexpr std::uint16_t analyse = 0;
-inline constexpr std::uint16_t idle = 1;
-inline constexpr std::uint16_t proceed = 2;
-inline constexpr std::uint16_t back = 'B';
-inline constexpr std::uint16_t breakPass = 'C';
-inline constexpr std::uint16_t askRestart = 'E';
-inline constexpr std::uint16_t framesChanged = 'F';
-inline constexpr std::uint16_t goTo = 'G';
-inline constexpr std::uint16_t saveHistory = 'H';
-inline constexpr std::uint16_t next = 'N';
-inline constexpr std::uint16_t recompute = 'R';
-inline constexpr std::uint16_t saveRecord = 'S';
-inline constexpr std::uint16_t rewindRunOn = 'T';
-inline constexpr std::uint16_t shownPointsChanged = 'V';
-inline constexpr std::uint16_t restart = 'Y';
-inline constexpr std::uint16_t scaleChanged = 'e';
-inline constexpr std::uint16_t repeat = 'r';
-inline constexpr std::uint16_t parameterChanged = 't';
-} // namespace command
+// What a window handler asks of a run that waits between portions. The values are the codes the
+// windows post (letters for the operator's commands).
+enum class Command : std::uint16_t {
+    Analyse = 0,              // go on with the next portion
+    Idle = 1,                 // nothing posted: keep waiting
+    Proceed = 2,              // go on without moving (the search's first wait)
+    Back = 'B',               // one portion back
+    BreakPass = 'C',          // end the pass
+    AskRestart = 'E',         // ask whether to start from scratch
+    FramesChanged = 'F',      // the averaging count changed
+    GoTo = 'G',               // ask for a sample number and jump there
+    SaveHistory = 'H',        // write the averaging history to the report
+    Next = 'N',               // one portion on
+    Recompute = 'R',          // redo the current portion after a width change
+    SaveRecord = 'S',         // write the current portion's slide to the report
+    RewindRunOn = 'T',        // rebuild the averages, then run on continuously
+    ShownPointsChanged = 'V', // half or all points shown
+    Restart = 'Y',            // start from scratch (after asking)
+    ScaleChanged = 'e',       // a plot scale changed
+    Repeat = 'r',             // analyse the current portion again
+    ParameterChanged = 't',   // an analysis parameter changed: rebuild the averages
+};
 
 enum class WindowShape : std::uint8_t {
     Hamming = 0,
@@ -266,7 +267,7 @@ struct RunState {
     std::uint32_t portionNbr = 0;
     std::uint32_t savedCount = 0;
     std::uint32_t lastSavedPortion = 0;
-    std::uint16_t command = command::idle;
+    Command command = Command::Idle;
     bool weightsDirty = false;
     bool averagingRunActive = false;
     bool exampleStarted = false;

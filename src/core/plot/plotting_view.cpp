@@ -114,7 +114,7 @@ SearchStripHooks PlottingView::stripHooks() {
         strip_.borderCursor = static_cast<std::uint16_t>(panels_.strip.left);
     };
     hooks.positionMarker = [this](bool searchingBestParts) {
-        strip_.marker.height = panels_.strip.height - (searchingBestParts ? 6 : 2);
+        strip_.marker.height = panels_.strip.height - (searchingBestParts ? 4 : 2);
         strip_.marker.top = panels_.strip.top + (searchingBestParts ? 2 : 1);
     };
     return hooks;

@@ -57,7 +57,7 @@ void finishRefill(AnalysisSettings& s, RunState& state, Host& host) {
             s.showGraphs = true;
             view.setChecked(Control::ViewerShowGraphsBox, true);
         }
-        state.command = command::idle;
+        state.command = Command::Idle;
     }
 }
 

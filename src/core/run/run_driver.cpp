@@ -48,7 +48,7 @@ void prepareRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& hos
     state.savedCount = 0;
     state.lastSavedPortion = 0;
     state.endPosition = (state.sampleCount / s.jumpPoints) * s.jumpPoints;
-    state.command = command::idle;
+    state.command = Command::Idle;
     state.finalPosition = 0;
     state.cathRecordCount = files.categories.categoryRecordCount();
     RunView& view = host.view();
@@ -188,7 +188,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
         state.savedCount = 0;
         state.lastSavedPortion = 0;
         state.finalPosition = 0;
-        state.command = command::idle;
+        state.command = Command::Idle;
         view.event(ViewEvent::FocusNext);
     }
     files.categories.close();

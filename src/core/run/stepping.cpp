@@ -1,10 +1,10 @@
 #include "run/stepping.h"
 
 #include "analysis/cepstrum.h"
-#include "run/dispatcher.h"
 #include "files/run_files.h"
 #include "files/slides.h"
 #include "host.h"
+#include "run/dispatcher.h"
 #include "run_view.h"
 
 #include <charconv>
@@ -24,10 +24,10 @@ void checkShowGraphs(AnalysisSettings& s, Host& host) {
     host.view().setChecked(Control::ViewerShowGraphsBox, true);
 }
 
-// Back by averagingFramesMax portions so the averages are rebuilt before the current portion.
-void rewind(const AnalysisSettings& s, RunState& state) {
-    const std::int64_t back = std::int64_t(s.jumpPoints) * s.averagingFramesMax;
-    state.position = back < state.position ? static_cast<std::int32_t>(state.position - back) : 0;
+// Back by averagingFramesMax steps so the averages are rebuilt before the current portion.
+void rewind(const AnalysisSettings& s, StepCursor& cursor) {
+    const std::int64_t back = cursor.step * s.averagingFramesMax;
+    cursor.position = back < cursor.position ? cursor.position - back : 0;
 }
 
 std::optional<std::int64_t> parseSampleNumber(std::string_view text) {
@@ -39,12 +39,12 @@ std::optional<std::int64_t> parseSampleNumber(std::string_view text) {
     return value;
 }
 
-void goTo(AnalysisSettings& s, RunState& state, Host& host) {
+void goTo(AnalysisSettings& s, const RunState& state, Host& host, StepCursor& cursor) {
     setStepwise(s, host, true);
     const auto answer = host.inputBox("Jump to a sample with a number", "the sample number",
-                                      std::to_string(state.position));
+                                      std::to_string(cursor.position));
     const auto value = answer ? parseSampleNumber(*answer) : std::nullopt;
-    if (!value || *value < 0 || *value == state.position) return;
+    if (!value || *value < 0 || *value == cursor.position) return;
     std::int64_t v = *value;
     // On a signal no longer than a window plus one sample the bound is negative: position 0.
     const std::int64_t bound =
@@ -54,17 +54,18 @@ void goTo(AnalysisSettings& s, RunState& state, Host& host) {
         host.message("Command can not exceede number_of_data-windows_width, i.e. " +
                      std::to_string(v) + ". Jump to this number will be performed");
     }
-    state.position = static_cast<std::int32_t>(v);
-    state.savedCount = static_cast<std::uint32_t>(v / s.jumpPoints);
+    cursor.position = v;
+    cursor.savedCount = static_cast<std::uint32_t>(v / cursor.step);
     host.message("You should repeat a signal analyses from scratch because of introduced here "
                  "discontinuity");
 }
 
-void restartFromScratch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
+void restartFromScratch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                        StepCursor& cursor) {
     if (host.ask("Would you like to start analyses from scratch?", Buttons::YesNo, true) ==
         Answer::Yes) {
-        state.position = 0;
-        state.savedCount = 0;
+        cursor.position = 0;
+        cursor.savedCount = 0;
         state.lastSavedPortion = 0;
         if (files.results.isOpen()) {
             files.results.rewriteEmpty();
@@ -77,62 +78,63 @@ void restartFromScratch(AnalysisSettings& s, RunState& state, RunFiles& files, H
 
 } // namespace
 
-bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
-    const std::int32_t jump = s.jumpPoints;
+bool waitForCommand(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                    StepCursor& cursor) {
+    const std::int64_t step = cursor.step;
     RunView& view = host.view();
     if (!s.stepwise && !state.forceWait) {
-        state.position += jump;
+        cursor.position += step;
         host.processEvents();
         return false;
     }
     state.repeatRequested = false;
     for (;;) {
-        if (state.command == command::idle) host.waitForEvents();
+        if (state.command == Command::Idle) host.waitForEvents();
         else host.processEvents();
         switch (state.command) {
-        case command::analyse:
-            state.position += jump;
+        case Command::Analyse:
+            cursor.position += step;
             break;
-        case command::proceed:
-            state.command = command::analyse;
+        case Command::Proceed:
+            state.command = Command::Analyse;
             break;
-        case command::back:
-            if (state.position >= jump || state.windowsSearchRunning) {
+        case Command::Back:
+            if (cursor.position >= step || state.windowsSearchRunning) {
                 state.averagingRunActive = true;
                 state.autoContinuous = true;
                 state.markerBackOffset = static_cast<std::uint16_t>(2 * (state.t0DashLength + 2));
-                if (state.position >= jump) state.position -= jump;
-                if (state.position <= 0) view.setEnabled(Control::ViewerBackButton, false);
-                state.command = command::analyse;
+                if (cursor.position >= step) cursor.position -= step;
+                if (cursor.position <= 0) view.setEnabled(Control::ViewerBackButton, false);
+                state.command = Command::Analyse;
             } else {
                 view.setEnabled(Control::ViewerBackButton, false);
             }
             break;
-        case command::breakPass:
+        case Command::BreakPass:
             return true;
-        case command::askRestart:
-            restartFromScratch(s, state, files, host);
-            state.command = command::analyse;
+        case Command::AskRestart:
+            restartFromScratch(s, state, files, host, cursor);
+            state.command = Command::Analyse;
             break;
-        case command::framesChanged:
-            state.command = command::analyse;
+        case Command::FramesChanged:
+            state.command = Command::Analyse;
             break;
-        case command::goTo:
-            goTo(s, state, host);
-            state.command = command::analyse;
+        case Command::GoTo:
+            goTo(s, state, host, cursor);
+            state.command = Command::Analyse;
             break;
-        case command::saveHistory:
+        case Command::SaveHistory:
             if (files.report.isOpen()) {
                 saveHistory(s, state, files, host);
-                state.command = command::analyse;
+                state.command = Command::Analyse;
             }
             break;
-        case command::next:
-            state.position += jump;
+        case Command::Next:
+            cursor.position += step;
             view.setEnabled(Control::ViewerBackButton, true);
-            state.command = command::analyse;
+            state.command = Command::Analyse;
             break;
-        case command::recompute:
+        case Command::Recompute:
             checkShowGraphs(s, host);
             setStepwise(s, host, true);
             view.event(ViewEvent::RecomputeCepstrumRange);
@@ -140,29 +142,29 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
             state.forceWait = false;
             showLowQuefrencies(s, state, host);
             view.event(ViewEvent::FocusNext);
-            state.command = command::analyse;
+            state.command = Command::Analyse;
             break;
-        case command::saveRecord:
+        case Command::SaveRecord:
             state.saveRecordRequested = true;
-            state.command = command::repeat;
+            state.command = Command::Repeat;
             break;
-        case command::rewindRunOn:
-            rewind(s, state);
+        case Command::RewindRunOn:
+            rewind(s, cursor);
             state.averagingRunActive = true;
             state.autoContinuous = true;
             checkShowGraphs(s, host);
             setStepwise(s, host, false);
             view.event(ViewEvent::RecomputeCepstrumRange);
             view.event(ViewEvent::RedrawFrames);
-            state.command = command::analyse;
+            state.command = Command::Analyse;
             view.event(ViewEvent::RedrawT0Frame);
             break;
-        case command::shownPointsChanged:
+        case Command::ShownPointsChanged:
             s.shownPoints = s.showHalfPoints ? s.halfWidth : s.windowWidth;
-            state.command = command::recompute;
+            state.command = Command::Recompute;
             break;
-        case command::restart:
-            state.command = command::askRestart;
+        case Command::Restart:
+            state.command = Command::AskRestart;
             state.stripPageStart = std::numeric_limits<std::int32_t>::max();
             state.averagingRunActive = false;
             view.setEnabled(Control::ViewerBackButton, false);
@@ -170,32 +172,40 @@ bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host
             state.forceWait = false;
             view.event(ViewEvent::FocusNext);
             break;
-        case command::scaleChanged:
+        case Command::ScaleChanged:
             view.event(ViewEvent::RedrawFrames);
-            state.command = command::parameterChanged;
+            state.command = Command::ParameterChanged;
             break;
-        case command::repeat:
+        case Command::Repeat:
             state.repeatRequested = true;
             setStepwise(s, host, true);
-            state.command = command::analyse;
+            state.command = Command::Analyse;
             break;
-        case command::parameterChanged:
-            rewind(s, state);
+        case Command::ParameterChanged:
+            rewind(s, cursor);
             state.averagingRunActive = true;
             if (!s.lockDiagnosticBox) checkShowGraphs(s, host);
             if (!state.windowsSearchRunning) setStepwise(s, host, false);
-            state.command = command::analyse;
+            state.command = Command::Analyse;
             break;
-        default:
-            break; // idle: keep waiting
+        case Command::Idle:
+            break; // nothing posted yet: keep waiting
         }
-        if (state.command == command::analyse) {
-            state.command = command::idle;
+        if (state.command == Command::Analyse) {
+            state.command = Command::Idle;
             break;
         }
     }
     host.processEvents();
     return false;
+}
+
+bool processCommands(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
+    StepCursor cursor{state.position, s.jumpPoints, state.savedCount};
+    const bool breakPass = waitForCommand(s, state, files, host, cursor);
+    state.position = static_cast<std::int32_t>(cursor.position);
+    state.savedCount = cursor.savedCount;
+    return breakPass;
 }
 
 void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,

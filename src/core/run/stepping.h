@@ -5,6 +5,7 @@
 
 #include "analysis/settings.h"
 
+#include <cstdint>
 #include <string>
 
 namespace spectral {
@@ -16,7 +17,21 @@ struct RunFiles;
 void TakePortions(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                   std::string callPath);
 
-// Executes the pending command (waiting for one in stepwise mode); true asks to end the pass.
+// What a wait for a command moves: a pass steps the portion position by the hop, the windows
+// search steps its own counters by 1. savedCount is what "Go to" re-bases: the steps taken so far.
+struct StepCursor {
+    std::int64_t position = 0;
+    std::int64_t step = 1;
+    std::uint32_t savedCount = 0;
+};
+
+// Executes the pending command on the cursor, in stepwise mode (or when a wait is forced) first
+// waiting in host.processEvents() until a window handler posts one; continuous mode just steps.
+// True when the operator asked to break.
+bool waitForCommand(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+                    StepCursor& cursor);
+
+// waitForCommand on the pass's position, hop and saved-portion count.
 bool processCommands(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host);
 
 // Caption of the stepwise box, quoted by the stepping hint.

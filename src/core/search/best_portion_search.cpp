@@ -1,12 +1,12 @@
 #include "search/best_portion_search.h"
 
-#include "run/dispatcher.h"
-#include "run/stepping.h"
 #include "files/report.h"
 #include "files/results_file.h"
 #include "files/run_files.h"
 #include "format.h"
 #include "host.h"
+#include "run/dispatcher.h"
+#include "run/stepping.h"
 #include "run_view.h"
 #include "search/search_report.h"
 
@@ -89,8 +89,12 @@ void setProgress(Host& host, WindowsSearchRun& run, long long percent) {
     host.view().setText(Control::ViewerSearchPercentLabel, std::to_string(percent) + "%");
 }
 
+void writeIfOpen(ReportFile& out, std::string_view text) {
+    if (out.isOpen()) out.write(text);
+}
+
 void writeReport(RunFiles& files, std::string_view text) {
-    if (files.report.isOpen()) files.report.write(text);
+    writeIfOpen(files.report, text);
 }
 
 std::string reportLine(std::string text) {
@@ -102,43 +106,18 @@ std::string stepHint(std::string_view purpose) {
            std::string(stepwiseCaption) + "\"\r\n" + std::string(purpose);
 }
 
-// The stepping gate of a run, on one of the search's counters with a step of 1: continuous
-// performance moves the counter on, stepwise performance waits for the operator's command. The
-// gate steps RunState::position by jumpPoints, so both stand in for the counter and the step
-// meanwhile (and savedCount for a scratch counter). A Break posted meanwhile becomes a search
-// break: the gate alone would return at once for ever without moving the counter.
-void steppingGate(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                  std::int64_t& counter) {
-    const std::int32_t position = state.position;
-    const std::uint32_t savedCount = state.savedCount;
-    const std::uint16_t jump = s.jumpPoints;
-    state.position = static_cast<std::int32_t>(counter);
-    state.savedCount = 0;
-    s.jumpPoints = 1;
-    bool breakPass = false;
-    try {
-        breakPass = processCommands(s, state, files, host);
-    } catch (...) {
-        s.jumpPoints = jump;
-        state.position = position;
-        state.savedCount = savedCount;
-        throw;
-    }
-    counter = state.position;
-    s.jumpPoints = jump;
-    state.position = position;
-    state.savedCount = savedCount;
-    if (breakPass) {
-        state.command = command::idle;
-        state.searchBreakRequested = true;
-    }
-}
-
+// The stepping gate on one of the search's counters with a step of 1: continuous performance
+// moves the counter on, stepwise performance waits for the operator's command. A Break posted
+// meanwhile becomes a search break: the gate alone would return at once for ever without moving
+// the counter.
 template <class Counter>
 void gate(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host, Counter& counter) {
-    std::int64_t wide = counter;
-    steppingGate(s, state, files, host, wide);
-    counter = static_cast<Counter>(wide);
+    StepCursor cursor{static_cast<std::int64_t>(counter), 1, 0};
+    if (waitForCommand(s, state, files, host, cursor)) {
+        state.command = Command::Idle;
+        state.searchBreakRequested = true;
+    }
+    counter = static_cast<Counter>(cursor.position);
 }
 
 // One frame through the dispatcher. `limitPortion` is the portion number at which the
@@ -363,7 +342,7 @@ RangeFieldCheck checkBestPartRangeText(std::string_view text, std::string_view c
 
 void bestPartCheckBoxes(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
     applySearchToggles(s, state, files, host, false, "bestPartCheckBoxes");
-    state.command = command::proceed;
+    state.command = Command::Proceed;
 }
 
 void WindowsSearchChecks(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host) {
@@ -373,6 +352,86 @@ void WindowsSearchChecks(AnalysisSettings& s, RunState& state, RunFiles& files, 
     writeReport(files,
                 reportLine("WindowsSearchChecks procedure. Finished at " + fmt::timeStampNow()));
 }
+
+namespace {
+
+// The best candidate of one example so far: the highest cepstrum value at T0.
+struct BestPortion {
+    std::uint32_t address = 0;
+    std::int32_t index = 0; // candidate's distance from the centre, in hops
+    float value = lowestSingle;
+};
+
+void scoreCandidate(BestPortion& best, float value, std::uint32_t address, std::int32_t index) {
+    if (value <= best.value) return;
+    best.value = value;
+    best.address = address;
+    best.index = index;
+}
+
+// Analyses the candidates of one example, from `low` hops before its centre to `high` after,
+// within the example. `row` collects the candidates' report text when they are printed. False
+// when a break was requested.
+bool scoreCandidates(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                     WindowsSearchRun& run, std::int32_t example, bool printCandidates,
+                     std::string& row, BestPortion& best, const std::string& callPath) {
+    RunView& view = host.view();
+    const SoundExampleIndex& index = run.index;
+    const std::uint32_t centre = index.exampleCentres[std::size_t(example)];
+    const std::uint32_t begin = index.exampleBegins[std::size_t(example)];
+    const std::uint32_t end = index.exampleEnds[std::size_t(example)];
+    const std::int64_t jump = s.jumpPoints;
+    const std::int64_t width = s.windowWidth;
+    std::int32_t m = s.searchBestPartRange.first;
+    while (m <= s.searchBestPartRange.second) {
+        if (state.searchBreakRequested) return false;
+        if (state.bordersRedrawRequested) {
+            if (run.strip.markSoundsBorders)
+                run.strip.markSoundsBorders(example, BorderColour::Green, callPath, begin, end);
+            state.bordersRedrawRequested = false;
+        }
+        if (view.showsReadouts()) view.setText(Control::ViewerSearchStageEdit, std::to_string(m));
+        const std::int64_t candidate = std::max<std::int64_t>(0, centre + std::int64_t(m) * jump);
+        if (candidate < begin) {
+            ++m;
+            continue;
+        }
+        if (std::int64_t(end) - width < candidate) break;
+        if (!analyseFrame(s, state, files, host, run, std::uint32_t(candidate), 0, callPath)) break;
+        scoreCandidate(best, state.cepstrumAtT0, std::uint32_t(candidate), m);
+        if (printCandidates)
+            row += bestPartCandidate(m, candidate, state.t0Index, best.address, state.cepstrumAtT0,
+                                     best.value);
+        gate(s, state, files, host, m);
+    }
+    return true;
+}
+
+// Keeps an example's best portion and counts its distance in the histogram.
+void recordBestPortion(WindowsSearchRun& run, std::int32_t example, const BestPortion& best,
+                       const TCath& categories, std::int32_t low, std::int32_t high) {
+    run.index.bestPortionAddresses[std::size_t(example)] = best.address;
+    run.index.exampleCategories[std::size_t(example)] = categories;
+    run.bestPortionIndexes[std::size_t(example)] = best.index;
+    run.bestPortionValues[std::size_t(example)] = best.value;
+    // An example without an analysable candidate keeps the index 0, which a range without 0 has
+    // no counter for: it is not counted.
+    if (best.index >= low && best.index <= high) ++run.iBestHist[std::size_t(best.index - low)];
+}
+
+// The categories kept for each best portion must be those the category file holds there.
+void checkBestPortionCategories(RunFiles& files, Host& host, const SoundExampleIndex& index) {
+    for (std::size_t example = 0; example < index.totNbrOfEx; ++example) {
+        TCath again;
+        files.categories.read(index.bestPortionAddresses[example], again);
+        const TCath& kept = index.exampleCategories[example];
+        if (again.TcPhon != kept.TcPhon || again.TcPerson != kept.TcPerson ||
+            again.TcGender != kept.TcGender || again.TcAge != kept.TcAge)
+            host.message("Procedure \"findBestPortions\", program error, cathegory discrepancy!");
+    }
+}
+
+} // namespace
 
 void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                       WindowsSearchRun& run, std::string callPath) {
@@ -409,66 +468,29 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     if (index.exampleCategories.size() < total) index.exampleCategories.resize(total);
     run.bestPortionIndexes.assign(total, 0);
     run.bestPortionValues.assign(total, lowestSingle);
-    const std::int64_t jump = s.jumpPoints;
-    const std::int64_t width = s.windowWidth;
 
     for (std::int32_t example = 0; example < total; ++example) {
-        float bestValue = lowestSingle;
-        const std::uint32_t centre = index.exampleCentres[std::size_t(example)];
-        const std::uint32_t begin = index.exampleBegins[std::size_t(example)];
-        const std::uint32_t end = index.exampleEnds[std::size_t(example)];
-        std::uint32_t bestAddress = centre;
-        std::int32_t bestIndex = 0;
         if (run.strip.markSoundsBorders)
-            run.strip.markSoundsBorders(example, BorderColour::Olive, callPath, begin, end);
+            run.strip.markSoundsBorders(example, BorderColour::Olive, callPath,
+                                        index.exampleBegins[std::size_t(example)],
+                                        index.exampleEnds[std::size_t(example)]);
         std::string row = print ? bestPartRowStart(example) : std::string();
         view.setText(Control::ViewerSearchStageLabel,
                      "Current slice distan- ce from center of a sound [ms]");
-        std::int32_t m = low;
-        while (m <= high) {
-            if (state.searchBreakRequested) {
-                view.setText(Control::ViewerSearchBestPartRangeEdit, keptRangeText);
-                if (print) writeReport(files, row);
-                return;
-            }
-            if (state.bordersRedrawRequested) {
-                if (run.strip.markSoundsBorders)
-                    run.strip.markSoundsBorders(example, BorderColour::Green, callPath, begin, end);
-                state.bordersRedrawRequested = false;
-            }
-            if (view.showsReadouts())
-                view.setText(Control::ViewerSearchStageEdit, std::to_string(m));
-            const std::int64_t candidate =
-                std::max<std::int64_t>(0, centre + std::int64_t(m) * jump);
-            if (candidate < begin) {
-                ++m;
-                continue;
-            }
-            if (std::int64_t(end) - width < candidate) break;
-            if (!analyseFrame(s, state, files, host, run, std::uint32_t(candidate), 0, callPath))
-                break;
-            if (state.cepstrumAtT0 > bestValue) {
-                bestValue = state.cepstrumAtT0;
-                bestAddress = std::uint32_t(candidate);
-                bestIndex = m;
-            }
-            if (print && longLayout)
-                row += bestPartCandidate(m, candidate, state.t0Index, bestAddress,
-                                         state.cepstrumAtT0, bestValue);
-            gate(s, state, files, host, m);
+        BestPortion best;
+        best.address = index.exampleCentres[std::size_t(example)];
+        if (!scoreCandidates(s, state, files, host, run, example, print && longLayout, row, best,
+                             callPath)) {
+            view.setText(Control::ViewerSearchBestPartRangeEdit, keptRangeText);
+            if (print) writeReport(files, row);
+            return;
         }
-        index.bestPortionAddresses[std::size_t(example)] = bestAddress;
         TCath categories;
-        files.categories.read(bestAddress, categories);
-        index.exampleCategories[std::size_t(example)] = categories;
-        run.bestPortionIndexes[std::size_t(example)] = bestIndex;
-        run.bestPortionValues[std::size_t(example)] = bestValue;
-        // An example without an analysable candidate keeps the index 0, which a range without
-        // 0 has no counter for: it is not counted.
-        if (bestIndex >= low && bestIndex <= high) ++run.iBestHist[std::size_t(bestIndex - low)];
+        files.categories.read(best.address, categories);
+        recordBestPortion(run, example, best, categories, low, high);
         if (print)
-            writeReport(files, row + bestPartEnd(bestIndex, state.t0Index, bestAddress, bestValue,
-                                                 categories));
+            writeReport(files, row + bestPartEnd(best.index, state.t0Index, best.address,
+                                                 best.value, categories));
         setProgress(host, run, fmt::roundHalfEven((example + 1) * 100.0L / total));
     }
 
@@ -478,15 +500,7 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     view.setEnabled(Control::ViewerPrintBestPartProcessBox, true);
     view.setEnabled(Control::ViewerPrintOnlyBestPartsBox, true);
     writeReport(files, bestPartHistogram(low, run.iBestHist));
-
-    for (std::int32_t example = 0; example < total; ++example) {
-        TCath again;
-        files.categories.read(index.bestPortionAddresses[std::size_t(example)], again);
-        const TCath& kept = index.exampleCategories[std::size_t(example)];
-        if (again.TcPhon != kept.TcPhon || again.TcPerson != kept.TcPerson ||
-            again.TcGender != kept.TcGender || again.TcAge != kept.TcAge)
-            host.message("Procedure \"findBestPortions\", program error, cathegory discrepancy!");
-    }
+    checkBestPortionCategories(files, host, index);
     writeReport(files,
                 reportLine("findBestPortions procedure. Finished at " + fmt::timeStampNow()));
     flushOutputs(files);
@@ -496,20 +510,11 @@ void findBestPortions(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     view.setEnabled(Control::ViewerSearchBestPartRangeEdit, false);
 }
 
-bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
-                 WindowsSearchRun& run, ReportFile& out, int lastShape, bool finalPass,
-                 std::string callPath) {
-    callPath += ">WSperformer";
-    RunView& view = host.view();
-    SoundExampleIndex& index = run.index;
-    auto toOut = [&out](std::string_view text) {
-        if (out.isOpen()) out.write(text);
-    };
-    WindowsSearchChecks(s, state, files, host);
-    state.stripPageStart = std::numeric_limits<std::int32_t>::max();
-    writeReport(files, reportLine("WSperformer procedure. Started at " + fmt::timeStampNow()));
+namespace {
 
-    const SearchFieldTexts fields{
+// The entries of the search's parameters as the operator typed them.
+SearchFieldTexts searchFieldTexts(const AnalysisSettings& s) {
+    return {
         entryText(s.typed.windowWidth, s.windowWidth),
         entryText(s.typed.rectangleFilling, s.rectangleFilling),
         entryText(s.typed.lifterThreshold, s.lifterThreshold),
@@ -518,149 +523,98 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
         entryText(s.typed.searchGaussRange, pairText(s.searchGaussIndexRange)),
         entryText(s.typed.searchBestPartRange, pairText(s.searchBestPartRange)),
     };
-    toOut(searchParameterHeader(fmt::timeStampNow(), state.wavePath.string(),
-                                state.cathPath.string(), fields, s.gaussRatioDivisor));
-    toOut(finalResultsTitle(run.status));
-    writeReport(files, reportLine("Start at " + fmt::timeStampNow()));
-    toOut(finalResultsNotes(s.gaussRatioDivisor));
+}
 
-    run.sumT0Index = run.sumT0IndexSq = run.sumVpsIndex = run.sumVpsIndexSq = 0;
-    run.gaussExamples = 0;
-    if (!finalPass) {
-        run.t0MaxGaussIndexes.clear();
-        run.vpsMaxGaussIndexes.clear();
+// The example and the values of the averaging run just done, as a row of the results.
+SearchRow searchRow(const AnalysisSettings& s, const RunState& state, const WindowsSearchRun& run,
+                    std::int32_t example, int shape, std::string name) {
+    SearchRow r;
+    r.example = example;
+    r.address = run.index.bestPortionAddresses.at(std::size_t(example));
+    r.categories = run.index.exampleCategories.at(std::size_t(example));
+    r.shape = shape;
+    r.name = std::move(name);
+    r.gaussDeviation = s.gaussDeviation;
+    r.gaussIndexText = entryText(s.typed.gaussDeviation, s.gaussDeviationPoints);
+    r.t0Index = state.t0Index;
+    r.t0FixedIndex = state.t0FixedIndex;
+    r.cepstrumAtT0Fixed = state.cepstrumAtT0Fixed;
+    r.cepstrumAtT0 = state.cepstrumAtT0;
+    r.vpsStdDev = state.vpsStdDev;
+    r.vpsMaxGaussIndex = run.vPSstDevMaxGaussIndex;
+    r.t0MaxGaussIndex = run.t0MaxGaussIndex;
+    return r;
+}
+
+// The Gauss indices a pass tries: the whole range in the Gauss pass, in the final pass only the
+// two mean best indices of the Gauss pass.
+bool triesGaussIndex(const WindowsSearchRun& run, SearchPass pass, std::int32_t j) {
+    return pass == SearchPass::Gauss || j == run.meanVpsMaxGaussIndex ||
+           j == run.meanT0MaxGaussIndex;
+}
+
+void setGaussIndex(AnalysisSettings& s, RunState& state, Host& host, std::int32_t j) {
+    s.gaussDeviationPoints = j;
+    state.weightsDirty = true;
+    s.typed.gaussDeviation = std::to_string(j);
+    host.view().setText(Control::ViewerGaussDeviationEdit, s.typed.gaussDeviation);
+}
+
+// Compares the averaging run of Gauss index j with the best ones of this example so far: the
+// highest cepstrum value at the fixed T0 and the highest vPS spread.
+void scoreGaussIndex(WindowsSearchRun& run, const AnalysisSettings& s, const RunState& state,
+                     std::int32_t j) {
+    if (state.cepstrumAtT0Fixed > run.bestCepstrumAtT0Fixed) {
+        run.bestCepstrumAtT0Fixed = state.cepstrumAtT0Fixed;
+        run.cepstrumAtT0FixedAtBest = state.cepstrumAtT0Fixed;
+        run.t0MaxGaussIndex = static_cast<std::uint16_t>(j);
+        run.gaussDeviationAtBest = static_cast<float>(s.gaussDeviation);
+        run.t0IndexAtBest = state.t0Index;
+        run.cepstrumAtT0AtBest = state.cepstrumAtT0;
     }
-    view.setEnabled(Control::ViewerSearchGaussRangeEdit, false);
-    state.command = command::idle;
-    setProgress(host, run, 0);
-    view.setText(Control::ViewerSearchAveragingLabel, std::string(bufferPositionCaption));
-    run.analysedFrames = 0;
-    if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
-    const std::uint16_t total = index.totNbrOfEx;
-    const float progressStep = total ? 100.0f / float(total) : 0.0f;
-
-    run.exampleNumber = -1;
-    std::int32_t lastGated = -1;
-    bool failed = false;
-    while (!failed && run.exampleNumber < std::int32_t(total) - 1) {
-        bool broken = false;
-        guarded(
-            [&] {
-                if (run.strip.hideStrip) run.strip.hideStrip();
-                host.processEvents();
-                gate(s, state, files, host, run.exampleNumber);
-                state.exampleStarted = true;
-                const std::int32_t example = run.exampleNumber;
-                lastGated = example;
-                const std::uint32_t address = index.bestPortionAddresses.at(std::size_t(example));
-                const TCath categories = index.exampleCategories.at(std::size_t(example));
-                if (run.strip.markSoundsBorders)
-                    run.strip.markSoundsBorders(example, BorderColour::Olive, callPath,
-                                                std::int64_t(address) -
-                                                    std::int64_t(s.jumpPoints) * s.averagingFrames,
-                                                address);
-                auto row = [&](int shape, std::string name) {
-                    SearchRow r;
-                    r.example = example;
-                    r.address = address;
-                    r.categories = categories;
-                    r.shape = shape;
-                    r.name = std::move(name);
-                    r.gaussDeviation = s.gaussDeviation;
-                    r.gaussIndexText = entryText(s.typed.gaussDeviation, s.gaussDeviationPoints);
-                    r.t0Index = state.t0Index;
-                    r.t0FixedIndex = state.t0FixedIndex;
-                    r.cepstrumAtT0Fixed = state.cepstrumAtT0Fixed;
-                    r.cepstrumAtT0 = state.cepstrumAtT0;
-                    r.vpsStdDev = state.vpsStdDev;
-                    r.vpsMaxGaussIndex = run.vPSstDevMaxGaussIndex;
-                    r.t0MaxGaussIndex = run.t0MaxGaussIndex;
-                    return r;
-                };
-                for (int shape = 0; shape <= lastShape && !broken; ++shape) {
-                    const bool gauss = shape == int(WindowShape::Gauss);
-                    selectShape(s, state, host, shape);
-                    const std::int32_t low = gauss ? s.searchGaussIndexRange.first : shape;
-                    const std::int32_t high = gauss ? s.searchGaussIndexRange.second : shape;
-                    run.bestCepstrumAtT0Fixed = run.bestVpsStdDev = lowestSingle;
-                    for (std::int32_t j = low; j <= high; ++j) {
-                        if (finalPass && gauss && j != run.meanVpsMaxGaussIndex &&
-                            j != run.meanT0MaxGaussIndex)
-                            continue;
-                        if (gauss) {
-                            s.gaussDeviationPoints = j;
-                            state.weightsDirty = true;
-                            s.typed.gaussDeviation = std::to_string(j);
-                            view.setText(Control::ViewerGaussDeviationEdit, s.typed.gaussDeviation);
-                        }
-                        host.processEvents();
-                        if (!averagingRun(s, state, files, host, run, example, address, callPath)) {
-                            broken = true;
-                            return;
-                        }
-                        if (!gauss) continue;
-                        if (state.cepstrumAtT0Fixed > run.bestCepstrumAtT0Fixed) {
-                            run.bestCepstrumAtT0Fixed = state.cepstrumAtT0Fixed;
-                            run.cepstrumAtT0FixedAtBest = state.cepstrumAtT0Fixed;
-                            run.t0MaxGaussIndex = static_cast<std::uint16_t>(j);
-                            run.gaussDeviationAtBest = static_cast<float>(s.gaussDeviation);
-                            run.t0IndexAtBest = state.t0Index;
-                            run.cepstrumAtT0AtBest = state.cepstrumAtT0;
-                        }
-                        if (state.vpsStdDev > run.bestVpsStdDev) {
-                            run.bestVpsStdDev = state.vpsStdDev;
-                            run.vPSstDevMaxGaussIndex = static_cast<std::uint16_t>(j);
-                        }
-                        run.windowsName = searchShapeName(shape);
-                        if (!finalPass) {
-                            toOut(searchRunRow(row(shape, run.windowsName)));
-                        } else if (j == run.meanVpsMaxGaussIndex) {
-                            run.windowsName += "StDevBest";
-                            toOut(
-                                searchBestRow(row(shape, run.windowsName), BestRowKind::StDevBest));
-                        } else {
-                            run.windowsName += "T0best";
-                            toOut(searchBestRow(row(shape, run.windowsName), BestRowKind::T0Best));
-                        }
-                    }
-                    if (gauss) {
-                        s.gaussDeviation = run.gaussDeviationAtBest;
-                        state.t0Index = run.t0IndexAtBest;
-                        state.cepstrumAtT0 = run.cepstrumAtT0AtBest;
-                        state.cepstrumAtT0Fixed = run.cepstrumAtT0FixedAtBest;
-                        state.vpsStdDev = run.bestVpsStdDev;
-                        const long double t0 = run.t0MaxGaussIndex, vps = run.vPSstDevMaxGaussIndex;
-                        run.sumT0Index += t0;
-                        run.sumT0IndexSq += t0 * t0;
-                        run.sumVpsIndex += vps;
-                        run.sumVpsIndexSq += vps * vps;
-                        ++run.gaussExamples;
-                        if (!finalPass) {
-                            run.t0MaxGaussIndexes.push_back(run.t0MaxGaussIndex);
-                            run.vpsMaxGaussIndexes.push_back(run.vPSstDevMaxGaussIndex);
-                        }
-                        if (files.gauss.isOpen()) files.gauss.write("\r\n");
-                    }
-                    if (finalPass) toOut(searchShapeRow(row(shape, searchShapeName(shape))));
-                }
-                if (broken) return;
-                setProgress(host, run, fmt::roundHalfEven(float(example) * progressStep));
-                if (finalPass) toOut("\r\n");
-                flushOutputs(files);
-            },
-            [&] {
-                host.message(
-                    "Some error happened in the while loop in the procedure WPperformer at k=" +
-                    std::to_string(run.exampleNumber) + " or tempus=" + std::to_string(lastGated) +
-                    "Check, whether the \"" + std::string(gaussRangeCaption) +
-                    "\" contains proper, >0 values.Check tharelly counting of totNbrOfEx (=" +
-                    std::to_string(total) + "), and RAM allocation. Turn to the author");
-                failed = true;
-            });
-        if (broken) return false;
+    if (state.vpsStdDev > run.bestVpsStdDev) {
+        run.bestVpsStdDev = state.vpsStdDev;
+        run.vPSstDevMaxGaussIndex = static_cast<std::uint16_t>(j);
     }
+}
 
-    // A pass without examples has no series to summarise: means and spreads stay 0.
+// After the Gauss indices of one example: its best values stand for the Gauss shape, and its two
+// best indices join the sums (and, in the Gauss pass, the series) the means are taken over.
+void closeGaussScoring(WindowsSearchRun& run, AnalysisSettings& s, RunState& state,
+                       SearchPass pass) {
+    s.gaussDeviation = run.gaussDeviationAtBest;
+    state.t0Index = run.t0IndexAtBest;
+    state.cepstrumAtT0 = run.cepstrumAtT0AtBest;
+    state.cepstrumAtT0Fixed = run.cepstrumAtT0FixedAtBest;
+    state.vpsStdDev = run.bestVpsStdDev;
+    const long double t0 = run.t0MaxGaussIndex, vps = run.vPSstDevMaxGaussIndex;
+    run.sumT0Index += t0;
+    run.sumT0IndexSq += t0 * t0;
+    run.sumVpsIndex += vps;
+    run.sumVpsIndexSq += vps * vps;
+    ++run.gaussExamples;
+    if (pass == SearchPass::Gauss) {
+        run.t0MaxGaussIndexes.push_back(run.t0MaxGaussIndex);
+        run.vpsMaxGaussIndexes.push_back(run.vPSstDevMaxGaussIndex);
+    }
+}
+
+// The row of one Gauss index: every index in the Gauss pass; in the final pass the index of the
+// best vPS spread or of the best cepstrum at T0.
+std::string gaussIndexRow(const AnalysisSettings& s, const RunState& state, WindowsSearchRun& run,
+                          SearchPass pass, std::int32_t example, int shape, std::int32_t j) {
+    run.windowsName = searchShapeName(shape);
+    if (pass == SearchPass::Gauss)
+        return searchRunRow(searchRow(s, state, run, example, shape, run.windowsName));
+    const bool stDevBest = j == run.meanVpsMaxGaussIndex;
+    run.windowsName += stDevBest ? "StDevBest" : "T0best";
+    return searchBestRow(searchRow(s, state, run, example, shape, run.windowsName),
+                         stDevBest ? BestRowKind::StDevBest : BestRowKind::T0Best);
+}
+
+// Mean (rounded) and spread of the best Gauss indices over the examples; a pass without
+// examples has no series to summarise, so both stay 0.
+void summariseGaussIndices(WindowsSearchRun& run) {
     const long double n = run.gaussExamples;
     auto summarise = [n](long double sum, long double sumSq, std::uint16_t& mean,
                          long double& stdDev) {
@@ -677,9 +631,192 @@ bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& ho
     summarise(run.sumT0Index, run.sumT0IndexSq, run.meanT0MaxGaussIndex, run.stdDevT0MaxGaussIndex);
     summarise(run.sumVpsIndex, run.sumVpsIndexSq, run.meanVpsMaxGaussIndex,
               run.stdDevVpsMaxGaussIndex);
+}
+
+// The averaging runs of one shape on one example (one per tried Gauss index for the Gauss shape)
+// and their rows. False when a break was requested.
+bool searchShape(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                 WindowsSearchRun& run, SearchPass pass, std::int32_t example, int shape,
+                 ReportFile& out, const std::string& callPath) {
+    const bool gauss = shape == int(WindowShape::Gauss);
+    const std::uint32_t address = run.index.bestPortionAddresses.at(std::size_t(example));
+    selectShape(s, state, host, shape);
+    const std::int32_t low = gauss ? s.searchGaussIndexRange.first : shape;
+    const std::int32_t high = gauss ? s.searchGaussIndexRange.second : shape;
+    run.bestCepstrumAtT0Fixed = run.bestVpsStdDev = lowestSingle;
+    for (std::int32_t j = low; j <= high; ++j) {
+        if (gauss && !triesGaussIndex(run, pass, j)) continue;
+        if (gauss) setGaussIndex(s, state, host, j);
+        host.processEvents();
+        if (!averagingRun(s, state, files, host, run, example, address, callPath)) return false;
+        if (!gauss) continue;
+        scoreGaussIndex(run, s, state, j);
+        writeIfOpen(out, gaussIndexRow(s, state, run, pass, example, shape, j));
+    }
+    if (gauss) {
+        closeGaussScoring(run, s, state, pass);
+        if (files.gauss.isOpen()) files.gauss.write("\r\n");
+    }
+    if (pass == SearchPass::Final)
+        writeIfOpen(
+            out, searchShapeRow(searchRow(s, state, run, example, shape, searchShapeName(shape))));
+    return true;
+}
+
+// Waits for the next example (stepwise) and runs every shape of the pass on it. False when a
+// break was requested.
+bool searchNextExample(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                       WindowsSearchRun& run, SearchPass pass, ReportFile& out,
+                       std::int32_t& lastGated, const std::string& callPath) {
+    if (run.strip.hideStrip) run.strip.hideStrip();
+    host.processEvents();
+    gate(s, state, files, host, run.exampleNumber);
+    state.exampleStarted = true;
+    const std::int32_t example = run.exampleNumber;
+    lastGated = example;
+    const std::uint32_t address = run.index.bestPortionAddresses.at(std::size_t(example));
+    if (run.strip.markSoundsBorders)
+        run.strip.markSoundsBorders(
+            example, BorderColour::Olive, callPath,
+            std::int64_t(address) - std::int64_t(s.jumpPoints) * s.averagingFrames, address);
+    const int lastShape =
+        pass == SearchPass::Gauss ? int(WindowShape::Gauss) : int(WindowShape::Rectangle);
+    for (int shape = 0; shape <= lastShape; ++shape)
+        if (!searchShape(s, state, files, host, run, pass, example, shape, out, callPath))
+            return false;
+    const float progressStep = 100.0f / float(run.index.totNbrOfEx);
+    setProgress(host, run, fmt::roundHalfEven(float(example) * progressStep));
+    if (pass == SearchPass::Final) writeIfOpen(out, "\r\n");
+    flushOutputs(files);
+    return true;
+}
+
+} // namespace
+
+bool WSperformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                 WindowsSearchRun& run, SearchPass pass, std::string callPath) {
+    callPath += ">WSperformer";
+    RunView& view = host.view();
+    ReportFile& out = pass == SearchPass::Gauss ? files.gauss : files.report;
+    WindowsSearchChecks(s, state, files, host);
+    state.stripPageStart = std::numeric_limits<std::int32_t>::max();
+    writeReport(files, reportLine("WSperformer procedure. Started at " + fmt::timeStampNow()));
+    writeIfOpen(out, searchParameterHeader(fmt::timeStampNow(), state.wavePath.string(),
+                                           state.cathPath.string(), searchFieldTexts(s),
+                                           s.gaussRatioDivisor));
+    writeIfOpen(out, finalResultsTitle(run.status));
+    writeReport(files, reportLine("Start at " + fmt::timeStampNow()));
+    writeIfOpen(out, finalResultsNotes(s.gaussRatioDivisor));
+
+    run.sumT0Index = run.sumT0IndexSq = run.sumVpsIndex = run.sumVpsIndexSq = 0;
+    run.gaussExamples = 0;
+    if (pass == SearchPass::Gauss) {
+        run.t0MaxGaussIndexes.clear();
+        run.vpsMaxGaussIndexes.clear();
+    }
+    view.setEnabled(Control::ViewerSearchGaussRangeEdit, false);
+    state.command = Command::Idle;
+    setProgress(host, run, 0);
+    view.setText(Control::ViewerSearchAveragingLabel, std::string(bufferPositionCaption));
+    run.analysedFrames = 0;
+    if (run.strip.resetBorderCursor) run.strip.resetBorderCursor();
+    const std::uint16_t total = run.index.totNbrOfEx;
+
+    run.exampleNumber = -1;
+    std::int32_t lastGated = -1;
+    bool failed = false;
+    while (!failed && run.exampleNumber < std::int32_t(total) - 1) {
+        bool completed = true;
+        guarded(
+            [&] {
+                completed =
+                    searchNextExample(s, state, files, host, run, pass, out, lastGated, callPath);
+            },
+            [&] {
+                host.message(
+                    "Some error happened in the while loop in the procedure WPperformer at k=" +
+                    std::to_string(run.exampleNumber) + " or tempus=" + std::to_string(lastGated) +
+                    "Check, whether the \"" + std::string(gaussRangeCaption) +
+                    "\" contains proper, >0 values.Check tharelly counting of totNbrOfEx (=" +
+                    std::to_string(total) + "), and RAM allocation. Turn to the author");
+                failed = true;
+            });
+        if (!completed) return false;
+    }
+    summariseGaussIndices(run);
     writeReport(files, reportLine("WSperformer procedure. Finished at " + fmt::timeStampNow()));
     return true;
 }
+
+namespace {
+
+// The stages of a search from the example index to the final pass. False when one was broken
+// (by the operator or by data beyond the index's limits).
+bool searchStages(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                  WindowsSearchRun& run, const std::string& callPath) {
+    RunView& view = host.view();
+    SoundExampleIndex& index = run.index;
+    // The category data may exceed the index's fixed limits (register length, 255 persons,
+    // 65535 examples): the search then ends as broken, after saying why.
+    auto indexStep = [&](auto&& step) {
+        try {
+            step();
+        } catch (const std::out_of_range& e) {
+            host.message(e.what());
+            return false;
+        }
+        return !state.searchBreakRequested;
+    };
+
+    run.stage = SearchStage::Addresses;
+    setStatus(host, run, "Windows Search - find adresses of selected sounds\r\nWait");
+    host.processEvents();
+    host.beep();
+    const bool addressed =
+        indexStep([&] { FindAddresses(s, state, files, host, index, run.status); });
+    host.beep();
+    if (!addressed) return false;
+
+    run.stage = SearchStage::Centres;
+    setStatus(host, run,
+              "Windows Search - find adresses of centers of realizations of selected "
+              "sounds\r\nWait");
+    host.processEvents();
+    const bool centred = indexStep([&] { FindCenters(s, state, files, host, index, run.status); });
+    host.beep();
+    view.event(ViewEvent::FocusNext);
+    if (!centred) return false;
+
+    run.stage = SearchStage::BestPortions;
+    setStatus(host, run, "Finding best portions in sounds\r\n" + stepHint("to continue searching"));
+    host.processEvents();
+    findBestPortions(s, state, files, host, run, callPath);
+    host.beep();
+    if (state.searchBreakRequested) return false;
+
+    run.stage = SearchStage::GaussPass;
+    setStatus(host, run, "Windows Search Checks");
+    host.processEvents();
+    setStatus(host, run,
+              "Gauss Windows Search only\r\nUncheck the \"" + std::string(stepwiseCaption) +
+                  "\"\r\nWait...");
+    host.processEvents();
+    if (!WSperformer(s, state, files, host, run, SearchPass::Gauss, callPath)) return false;
+
+    run.stage = SearchStage::FinalPass;
+    setStatus(host, run, "All Windows Search\r\nWait");
+    host.processEvents();
+    if (files.gauss.isOpen())
+        files.gauss.write(gaussClosingLines(fmt::timeStampNow(), run.analysedFrames));
+    writeReport(files, searchSummaryTable(run.meanVpsMaxGaussIndex, run.stdDevVpsMaxGaussIndex,
+                                          run.meanT0MaxGaussIndex, run.stdDevT0MaxGaussIndex,
+                                          run.gaussExamples));
+    if (!WSperformer(s, state, files, host, run, SearchPass::Final, callPath)) return false;
+    view.setText(Control::ViewerSearchAveragingLabel, std::string(searchFramesCaption));
+    return true;
+}
+
+} // namespace
 
 void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                    WindowsSearchRun& run, std::string callPath) {
@@ -715,7 +852,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     host.processEvents();
     host.beep();
     std::int64_t scratch = 0;
-    steppingGate(s, state, files, host, scratch);
+    gate(s, state, files, host, scratch);
     run.savedShapeIndex = static_cast<std::int8_t>(s.windowShape);
     if (s.overwriteReports) {
         files.report.create(std::filesystem::path(files.report.path()));
@@ -738,72 +875,9 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
 
     state.windowsSearchRunning = true;
     state.searchBreakRequested = false;
-    SoundExampleIndex& index = run.index;
     view.setText(Control::ViewerSearchButton, std::string(searchIdleCaption) + " Break");
 
-    // The category data may exceed the index's fixed limits (register length, 255 persons,
-    // 65535 examples): the search then ends as broken, after saying why.
-    auto indexStep = [&](auto&& step) {
-        try {
-            step();
-        } catch (const std::out_of_range& e) {
-            host.message(e.what());
-            return false;
-        }
-        return !state.searchBreakRequested;
-    };
-    bool broken = true;
-    do {
-        run.stage = SearchStage::Addresses;
-        setStatus(host, run, "Windows Search - find adresses of selected sounds\r\nWait");
-        host.processEvents();
-        host.beep();
-        const bool addressed =
-            indexStep([&] { FindAddresses(s, state, files, host, index, run.status); });
-        host.beep();
-        if (!addressed) break;
-
-        run.stage = SearchStage::Centres;
-        setStatus(host, run,
-                  "Windows Search - find adresses of centers of realizations of selected "
-                  "sounds\r\nWait");
-        host.processEvents();
-        const bool centred =
-            indexStep([&] { FindCenters(s, state, files, host, index, run.status); });
-        host.beep();
-        view.event(ViewEvent::FocusNext);
-        if (!centred) break;
-
-        run.stage = SearchStage::BestPortions;
-        setStatus(host, run,
-                  "Finding best portions in sounds\r\n" + stepHint("to continue searching"));
-        host.processEvents();
-        findBestPortions(s, state, files, host, run, callPath);
-        host.beep();
-        if (state.searchBreakRequested) break;
-
-        run.stage = SearchStage::GaussPass;
-        setStatus(host, run, "Windows Search Checks");
-        host.processEvents();
-        setStatus(host, run,
-                  "Gauss Windows Search only\r\nUncheck the \"" + std::string(stepwiseCaption) +
-                      "\"\r\nWait...");
-        host.processEvents();
-        if (!WSperformer(s, state, files, host, run, files.gauss, 1, false, callPath)) break;
-
-        run.stage = SearchStage::FinalPass;
-        setStatus(host, run, "All Windows Search\r\nWait");
-        host.processEvents();
-        if (files.gauss.isOpen())
-            files.gauss.write(gaussClosingLines(fmt::timeStampNow(), run.analysedFrames));
-        writeReport(files, searchSummaryTable(run.meanVpsMaxGaussIndex, run.stdDevVpsMaxGaussIndex,
-                                              run.meanT0MaxGaussIndex, run.stdDevT0MaxGaussIndex,
-                                              run.gaussExamples));
-        if (!WSperformer(s, state, files, host, run, files.report, 7, true, callPath)) break;
-        view.setText(Control::ViewerSearchAveragingLabel, std::string(searchFramesCaption));
-        broken = false;
-    } while (false);
-
+    const bool broken = !searchStages(s, state, files, host, run, callPath);
     run.broken = broken;
     if (broken) brokenEnd(host);
 

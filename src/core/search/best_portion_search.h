@@ -127,12 +127,15 @@ void bestPartCheckBoxes(AnalysisSettings& settings, RunState& state, RunFiles& f
 void findBestPortions(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                       WindowsSearchRun& run, std::string callPath);
 
-// One averaging pass over every example into `out`: shapes 0..lastShape, the Gauss shape over
-// the Gauss range (first pass) or at the two mean indices of the first pass (final pass).
-// False when it was broken.
+// The two averaging passes over the examples. The Gauss pass tries Hamming and every Gauss
+// index of the range and writes the Gauss search results file; the final pass tries all eight
+// shapes, Gauss only at the two mean best indices of the Gauss pass, and writes the report.
+enum class SearchPass : std::uint8_t { Gauss, Final };
+
+// One averaging pass over every example, ending with the mean best Gauss indices and their
+// spreads in `run`. False when it was broken.
 bool WSperformer(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
-                 WindowsSearchRun& run, ReportFile& out, int lastShape, bool finalPass,
-                 std::string callPath);
+                 WindowsSearchRun& run, SearchPass pass, std::string callPath);
 
 // Two integers separated by the first comma, blanks allowed in front of each; a second number
 // below 1 is negated (0 stays 0). Throws std::invalid_argument when the text is not such a pair
