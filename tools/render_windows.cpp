@@ -1,7 +1,9 @@
 // Renders the start window during a run of the demo recording into a PNG, offscreen: the
 // parameters, the WAV header read and the signal preview's first page with its phon borders.
 //   render-windows OUT.png
+#include "files/init_file.h"
 #include "files/run_files.h"
+#include "files/streams.h"
 #include "qt_host.h"
 #include "start_window.h"
 #include "vowel_synth.h"
@@ -35,8 +37,8 @@ public:
 protected:
     int execMessageBox(QMessageBox& box) override {
         const auto buttons = box.standardButtons();
-        if (buttons & QMessageBox::Ignore) return QMessageBox::Ignore;
-        if (buttons & QMessageBox::No) return QMessageBox::No;
+        for (auto b : {QMessageBox::Ignore, QMessageBox::No, QMessageBox::Ok, QMessageBox::Abort})
+            if (buttons & b) return b;
         return QMessageBox::Ok;
     }
     bool execFileDialog(QFileDialog& dialog) override {
@@ -76,6 +78,18 @@ int main(int argc, char** argv) {
     WindowsView view;
     DemoHost host(view, dir);
     settings.jumpMs = defaultJumpMs;
+    {
+        // The init file proposes the demo's files, as the demo script's does.
+        RunState proposed;
+        proposed.wavePath = dir / "demo.wav";
+        proposed.cathPath = dir / "demo.cath";
+        proposed.resultsPath = dir / "demo.spc";
+        proposed.reportPath = dir / "demoReport.txt";
+        proposed.gaussPath = dir / "demoGaussSearch.txt";
+        proposed.outputCode = outputCodeOf(settings);
+        proposed.standardizeCode = standardizeCodeOf(settings);
+        writeInitFile(settings, proposed, host, dir);
+    }
     StartWindow window(settings, state, files, host, view, {dir, {1920, 1080}, false});
     window.endProgram = [](int) {};
     window.resize(1910, 1100);

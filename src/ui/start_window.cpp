@@ -795,7 +795,7 @@ void StartWindow::lifterEntered() {
         setLifterThreshold(s_, std::to_string(std::min(leadingDigits(text), 65535LL)));
     s_.typed.lifterThreshold = written;
     view_.setText(Control::StartLifterEdit, written);
-    state_.command = command::recompute;
+    state_.command = Command::Recompute;
 }
 
 void StartWindow::melBasisChanged() {
@@ -890,7 +890,7 @@ void StartWindow::stepwiseChanged(bool on) {
 void StartWindow::continuousChanged(bool on) {
     stepwiseChanged(!on);
     view_.setChecked(Control::StartStepwiseBox, !on);
-    if (on) state_.command = command::analyse;
+    if (on) state_.command = Command::Analyse;
 }
 
 void StartWindow::run() {
@@ -1004,7 +1004,7 @@ void StartWindow::stopRun() {
     preview_.requests.exit = true;
     state_.readingBreak = true;
     state_.forceWait = true;
-    state_.command = command::breakPass;
+    state_.command = Command::BreakPass;
 }
 
 // Closing while a run is going ends the run first: the pass breaks after the portion in hand,

@@ -428,7 +428,7 @@ TEST(EndToEnd, ClosingDuringARunLeavesACompleteResultsFile) {
         leavePreview(p);
         if (p.state.portionNbr == 0 || closed) return;
         if (p.state.portionNbr < 6) {
-            p.state.command = command::next;
+            p.state.command = Command::Next;
         } else {
             closed = true;
             QCloseEvent close;
