@@ -97,7 +97,14 @@ int main(int argc, char** argv) {
 
     QImage shot;
     host.onEvents = [&] {
-        if (!shot.isNull() || window.preview().pagesShown == 0) return;
+        // A few pages on, past the leading silence, into the first vowels.
+        const std::uint32_t pages = window.preview().pagesShown;
+        if (!shot.isNull() || pages == 0) return;
+        if (pages < 5) {
+            if (!window.preview().requests.next)
+                static_cast<QAbstractButton*>(window.control(Control::StartPreviewNextButton))->click();
+            return;
+        }
         shot = window.grab().toImage();
         window.close(); // ends the run: the preview, the loading and the pass stop at once
     };

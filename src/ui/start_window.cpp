@@ -184,7 +184,7 @@ void StartWindow::build() {
     put(Control::StartHibernateBox, hibernate, {1500, 330, 220, 22});
 
     auto* mode = new QGroupBox("Analysis mode", w);
-    put(Control::StartAnalysisModeGroup, mode, {1600, 200, 260, 95});
+    put(Control::StartAnalysisModeGroup, mode, {1600, 236, 260, 95});
     auto* continuous = new QCheckBox("continuous analysis", mode);
     put(Control::StartContinuousBox, continuous, {10, 20, 230, 22});
     auto* stepwise = new QCheckBox("stepwise analysis", mode);
@@ -1003,8 +1003,19 @@ void StartWindow::stopRun() {
     if (auto* qtHost = dynamic_cast<QtHost*>(&host_)) qtHost->setQuiet(true);
     preview_.requests.exit = true;
     state_.readingBreak = true;
-    state_.forceWait = true;
-    state_.command = Command::BreakPass;
+    // A pass that starts after this (the close came during the preview or the loading) resets
+    // the command: the break is posted again until the run is over.
+    auto postBreak = [this] {
+        state_.forceWait = true;
+        state_.command = Command::BreakPass;
+    };
+    postBreak();
+    auto* again = new QTimer(this);
+    connect(again, &QTimer::timeout, this, [this, again, postBreak] {
+        if (runActive_) postBreak();
+        else again->deleteLater();
+    });
+    again->start(20);
 }
 
 // Closing while a run is going ends the run first: the pass breaks after the portion in hand,
