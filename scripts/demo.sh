@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything, makes the demo recording (two persons, six vowels, about 20 s), analyses it
-# headless with spectral-batch and reads the results back with spc-dump.
+# headless with spectral-batch and reads the results back with spc-dump. On a desktop it then
+# starts spectral-analysis with the demo's files proposed in its file dialogs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -27,3 +28,26 @@ echo "  Mean F0 found in the vowel portions, per person (the demo speaks at abou
 awk -F, 'NR > 1 && $2 ~ /^[aeiouy]$/ { sum[$3] += $6; n[$3]++ }
          END { for (p in sum) printf "    person %s: %6.1f Hz over %d portions\n", p, sum[p] / n[p], n[p] }' \
     demo/demo_pc.csv | sort
+
+echo
+if [ ! -x "$build/spectral-analysis" ]; then
+    echo "The desktop program was not built (Qt 6 is missing)."
+    exit 0
+fi
+if [ -n "${CI:-}" ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
+    echo "No display here. On a desktop, start the windows with:"
+    echo "  $build/spectral-analysis"
+    echo "(or run this script there: it proposes the demo files in the program's dialogs)."
+    exit 0
+fi
+
+# The init file beside the program proposes the demo's files in the dialogs of the first run:
+# wave, results, report, Gauss search results, category file, examples per vowel, the four
+# category names, then the standardize and output codes (PS, sPS, msPS, vPS, cPS, PC, mPC, vPC
+# and the signal), the frames in averaging and the category choice.
+demo_dir=$(cd demo && pwd)
+printf '%s\r\n' "$demo_dir/demo.wav" "$demo_dir/demo_gui.spc" "$demo_dir/demo_guiReport.txt" \
+    "$demo_dir/demo_guiGaussSearch.txt" "$demo_dir/demo.cath" 20 phon person gender age \
+    "8192 1909 35 1" > "$build/SpectrInit.txt"
+echo "Starting spectral-analysis: tick \"continuous analysis\", click \"Step analysis (Run)\" and confirm the proposed demo files."
+exec "$build/spectral-analysis"

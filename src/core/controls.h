@@ -17,12 +17,14 @@ enum class ControlWindow : std::uint8_t { Start, Viewer };
 enum class ControlKind : std::uint8_t {
     Button,
     CheckBox,
+    ComboBox,
     Edit,
     Label,
     Memo,
     ProgressBar,
     RadioGroup,
     StatusBar,
+    Panel,
     GroupBox,
 };
 
@@ -30,6 +32,59 @@ enum class ControlKind : std::uint8_t {
 #define SPECTRAL_CONTROLS(X) \
     X(StartRunButton, Start, Button, "Step analysis (Run)", "Form1.Button3") \
     X(StartShowViewerButton, Start, Button, "Visualization window", "Form1.Button4") \
+    X(StartHaltButton, Start, Button, "HALT!", "Form1.SpeedButton5") \
+    X(StartFinishButton, Start, Button, "Finish", "Form1.SpeedButton4") \
+    X(StartBreakReadingButton, Start, Button, "Break reading (at full %)", "Form1.Button5") \
+    X(StartPreviewNextButton, Start, Button, "Next", "Form1.Button6") \
+    X(StartPreviewContinuousButton, Start, Button, "Continuos", "Form1.Button7") \
+    X(StartPreviewExitButton, Start, Button, "Exit", "Form1.Button8") \
+    X(StartPreviewBackButton, Start, Button, "Back", "Form1.Button9") \
+    X(StartPreviewBeginButton, Start, Button, "Begin", "Form1.Button10") \
+    X(StartPreviewHalveButton, Start, Button, "x/2", "Form1.Button11") \
+    X(StartPreviewDoubleButton, Start, Button, "2*x", "Form1.Button12") \
+    X(StartPreviewBack10Button, Start, Button, "<10", "Form1.Button13") \
+    X(StartPreviewForward10Button, Start, Button, "10>", "Form1.Button14") \
+    X(StartPreviewRepeatButton, Start, Button, "Repeat", "Form1.Button15") \
+    X(StartPreviewBack1Button, Start, Button, "<1", "Form1.Button16") \
+    X(StartPreviewForward1Button, Start, Button, ">1", "Form1.Button17") \
+    X(StartAnalysisCPCBox, Start, CheckBox, "Time co&nstant PC (cPC)", "Form1.CheckBox1") \
+    X(StartAnalysisVPCBox, Start, CheckBox, "Time varyin&g PC (vPC)", "Form1.CheckBox2") \
+    X(StartAnalysisMultiMeanBox, Start, CheckBox, "Multi m&ean cPS (mmcPS)", "Form1.CheckBox3") \
+    X(StartContinuousBox, Start, CheckBox, "continuous analysis", "Form1.CheckBox7") \
+    X(StartStepwiseBox, Start, CheckBox, "stepwise analysis", "Form1.CheckBox8") \
+    X(StartShowGraphicsBox, Start, CheckBox, "Show graphics", "Form1.CheckBox10") \
+    X(StartAnalysisMsPSBox, Start, CheckBox, "Smoothed &mel PS (msPS)", "Form1.CheckBox11") \
+    X(StartAnalysisMPCBox, Start, CheckBox, "&Mel power cepstrum (mPC)", "Form1.CheckBox12") \
+    X(StartAnalysisPSBox, Start, CheckBox, "Power &spectrum (PS)", "Form1.CheckBox14") \
+    X(StartAnalysisPCBox, Start, CheckBox, "Power &cepstrum (PC)", "Form1.CheckBox15") \
+    X(StartAnalysisSPSBox, Start, CheckBox, "Cepstraly sm&oothed PS (sPS)", "Form1.CheckBox16") \
+    X(StartAnalysisCPSBox, Start, CheckBox, "&Time constant PS (cPS)", "Form1.CheckBox17") \
+    X(StartAnalysisVPSBox, Start, CheckBox, "Time &varying PS (vPS)", "Form1.CheckBox18") \
+    X(StartStandardizeSignalBox, Start, CheckBox, "(standardize box of stream 0)", "Form1.CheckBox29") \
+    X(StartStandardizePSBox, Start, CheckBox, "(standardize box of stream 1)", "Form1.CheckBox30") \
+    X(StartStandardizeSPSBox, Start, CheckBox, "(standardize box of stream 3)", "Form1.CheckBox31") \
+    X(StartStandardizeCPSBox, Start, CheckBox, "(standardize box of stream 4)", "Form1.CheckBox32") \
+    X(StartStandardizeVPSBox, Start, CheckBox, "(standardize box of stream 5)", "Form1.CheckBox33") \
+    X(StartStandardizeMsPSBox, Start, CheckBox, "(standardize box of stream 6)", "Form1.CheckBox34") \
+    X(StartStandardizePCBox, Start, CheckBox, "(standardize box of stream 7)", "Form1.CheckBox35") \
+    X(StartStandardizeCPCBox, Start, CheckBox, "(standardize box of stream 8)", "Form1.CheckBox36") \
+    X(StartStandardizeVPCBox, Start, CheckBox, "(standardize box of stream 9)", "Form1.CheckBox37") \
+    X(StartStandardizeMPCBox, Start, CheckBox, "(standardize box of stream 10)", "Form1.CheckBox38") \
+    X(StartStandardizeMultiMeanBox, Start, CheckBox, "(standardize box of stream 11)", "Form1.CheckBox39") \
+    X(StartHibernateBox, Start, CheckBox, "Hibernate when finished", "Form1.CheckBox60") \
+    X(StartPrintersBox, Start, ComboBox, "See printers installed on this comp", "Form1.ComboBoxEx1") \
+    X(StartMelBasisEdit, Start, Edit, "mel basis", "Form1.Edit5") \
+    X(StartF0MaxEdit, Start, Edit, "&F0Max (Hz)", "Form1.Edit11") \
+    X(StartAnalysisModeGroup, Start, GroupBox, "Analysis mode", "Form1.GroupBox1") \
+    X(StartPreviewBox, Start, GroupBox, "Signal preview manipulation box", "Form1.GroupBox5") \
+    X(StartPreviewFirstLabel, Start, Label, "Signal preview", "Form1.Label46") \
+    X(StartStreamsCutOffLabel, Start, Label, "Results recordings cut off!!", "Form1.Label58") \
+    X(StartPointerLabel, Start, Label, "(screen coordinates of the pointer)", "Form1.Label60") \
+    X(StartPreviewStartLabel, Start, Label, "Start", "Form1.Label65") \
+    X(StartPreviewEndLabel, Start, Label, "End", "Form1.Label66") \
+    X(StartPreviewStrip, Start, Panel, "(signal preview strip)", "Form1.Panel2") \
+    X(StartFilterGroup, Start, RadioGroup, "Filter", "Form1.RadioGroup2") \
+    X(StartBundleGroup, Start, RadioGroup, "CCR bundle", "Form1.RadioGroup4") \
     X(StartStreamSignalBox, Start, CheckBox, "0.  Original input window", "Form1.CheckBox5") \
     X(StartStreamPSBox, Start, CheckBox, "1.  Power &spectrum (PS)", "Form1.CheckBox40") \
     X(StartStreamAPSBox, Start, CheckBox, "2.  Spectrum phase  (aPS)", "Form1.CheckBox4") \

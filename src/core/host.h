@@ -7,6 +7,8 @@
 // "Widows"): other programs and people compare these texts, so they are never corrected.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,11 @@ public:
     virtual RunView& view() = 0;
     // "Hibernate when finished": suspend the machine where the platform offers it.
     virtual void suspendSystem() {}
+    // The operator looks through the recording before its samples are loaded: the data start at
+    // `dataOffset` and are `dataBytes` long. A host without a window shows nothing.
+    virtual void signalPreview(const std::filesystem::path& /*wave*/,
+                               const std::filesystem::path& /*cath*/, std::uint64_t /*dataOffset*/,
+                               std::uint32_t /*dataBytes*/, std::uint16_t /*windowWidth*/) {}
 };
 
 } // namespace spectral

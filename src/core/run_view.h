@@ -22,6 +22,7 @@ enum class ViewEvent : std::uint8_t {
     RecomputeCepstrumRange,
     RedrawT0Frame,
     FocusNext, // give "&Next" the focus
+    FocusPreviewExit, // give the signal preview's "Exit" the focus
     ShowVisualization,
     ShowStartWindow,
     ShowDataSourcePage, // the start window's "Data source, output file" page

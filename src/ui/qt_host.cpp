@@ -59,12 +59,14 @@ QString applicationTitle() {
 } // namespace
 
 void QtHost::message(std::string_view text) {
+    if (quiet_) return;
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), latin1(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     execMessageBox(box);
 }
 
 Answer QtHost::ask(std::string_view text, Buttons buttons, bool warning, std::string_view title) {
+    if (quiet_) return quickestAnswer(buttons);
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
                     title.empty() ? applicationTitle() : latin1(title), latin1(text),
                     standardButtons(buttons), QApplication::activeWindow());
@@ -142,6 +144,16 @@ bool QtHost::execInputDialog(QInputDialog& dialog) {
 }
 bool QtHost::execFileDialog(QFileDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace spectral
+
+namespace spectral {
+
+void QtHost::signalPreview(const std::filesystem::path& wave, const std::filesystem::path& cath,
+                           std::uint64_t dataOffset, std::uint32_t dataBytes,
+                           std::uint16_t windowWidth) {
+    if (onSignalPreview && !quiet_) onSignalPreview(wave, cath, dataOffset, dataBytes, windowWidth);
 }
 
 } // namespace spectral

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
+
 class QFileDialog;
 class QInputDialog;
 class QMessageBox;
@@ -31,6 +33,17 @@ public:
     void beep() override;
     RunView& view() override { return view_; }
     void suspendSystem() override;
+    void signalPreview(const std::filesystem::path& wave, const std::filesystem::path& cath,
+                       std::uint64_t dataOffset, std::uint32_t dataBytes,
+                       std::uint16_t windowWidth) override;
+
+    // The window that shows the preview sets it.
+    std::function<void(const std::filesystem::path&, const std::filesystem::path&, std::uint64_t,
+                       std::uint32_t, std::uint16_t)>
+        onSignalPreview;
+    // While the program closes, messages are not shown and questions take their quickest answer,
+    // so a run ends without waiting for anybody.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
 
 protected:
     // Returns the standard button that closed the box.
@@ -44,6 +57,7 @@ private:
 
     RunView& view_;
     QElapsedTimer sinceEvents_;
+    bool quiet_ = false;
 };
 
 } // namespace spectral

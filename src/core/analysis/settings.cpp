@@ -24,17 +24,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// An integer typed into an edit; nullopt for anything else.
-std::optional<long long> parseInteger(std::string_view text) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 std::string lifterMs(const AnalysisSettings& s) {
     return fmt::fixed(s.lifterThreshold * 1000.0L / s.samplingRate, 3, 3);
 }
@@ -46,6 +35,16 @@ void fillSlotCounts(AnalysisSettings& s) {
 }
 
 } // namespace
+
+std::optional<long long> parseInteger(std::string_view text) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
 
 AnalysisSettings::AnalysisSettings() {
     fillSlotCounts(*this);

@@ -334,6 +334,8 @@ struct RunState {
     std::int32_t finalPosition = 0;
     bool outputsChanged = false;
     bool runFinished = false;
+    // An "F0 will NOT be evaluated" notice was shown and no "WILL be evaluated" since.
+    bool f0OffNotice = false;
     bool autoContinuous = false;
     std::uint16_t markerBackOffset = 0;
     std::int32_t stripPageStart = 0;
@@ -368,6 +370,10 @@ inline bool wantsPlot(const AnalysisSettings& settings, bool toggle) {
 
 // The cells of a stream's slot in the current output record; empty when the stream has no slot.
 std::span<float> streamCells(RunState& state, int slotEntry, std::uint16_t halfWidth);
+
+// An integer typed into an edit (blanks around it and a leading "+" allowed); nullopt for
+// anything else.
+std::optional<long long> parseInteger(std::string_view text);
 
 // Round(2^Round(log2 entry)); nullopt when the entry or its power of 2 exceeds 65535 or is < 1.
 std::optional<std::uint16_t> nearestPowerOfTwo(long long entry);

@@ -114,6 +114,8 @@ bool setUpRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
         return false;
     }
 
+    host.signalPreview(state.wavePath, state.cathPath, header.dataOffset,
+                       static_cast<std::uint32_t>(header.dataAvailable), s.windowWidth);
     files.categories.open(state.cathPath);
     if (!allocateSignal(host, state, header, s.windowWidth)) {
         closeOutputs(state, files);

@@ -1,0 +1,68 @@
+// spectral-analysis: the desktop program, the start window and its run.
+#include "analysis/settings.h"
+#include "files/file_choice.h"
+#include "files/init_file.h"
+#include "files/run_files.h"
+#include "qt_host.h"
+#include "start_window.h"
+#include "windows_view.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace {
+
+// The init file lives beside the program; an installed program's directory is not the user's to
+// write, so there it lives in the user's configuration directory instead.
+std::filesystem::path initDirectory(const QString& programDirectory) {
+    if (QFileInfo(programDirectory).isWritable()) return programDirectory.toStdString();
+    const QString config =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    std::filesystem::create_directories(config.toStdString());
+    return config.toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("spectral-analysis");
+    QApplication::setApplicationDisplayName("Spectral analysis");
+    QApplication::setWindowIcon(QIcon(":/spectral-analysis.svg"));
+
+    spectral::AnalysisSettings settings;
+    spectral::RunState state;
+    spectral::RunFiles files;
+    spectral::WindowsView view;
+    spectral::QtHost host(view);
+
+    const std::filesystem::path programDirectory =
+        QCoreApplication::applicationDirPath().toStdString();
+    state.programDirectory = programDirectory;
+    spectral::applyDefaultPaths(state, spectral::homeDirectory());
+    const std::filesystem::path initDir =
+        initDirectory(QCoreApplication::applicationDirPath());
+
+    spectral::StartWindow::Options options;
+    options.initDirectory = initDir;
+    options.screen = QGuiApplication::primaryScreen()->size();
+    int code = 0;
+    try {
+        spectral::StartWindow start(settings, state, files, host, view, options);
+        start.endProgram = [&code](int c) {
+            code = c;
+            QCoreApplication::exit(c);
+        };
+        if (start.ended()) return code;
+        spectral::initFile(settings, state, host, initDir);
+        start.showChoices();
+        start.showMaximized();
+        QApplication::exec();
+    } catch (const spectral::ProgramHalt&) {
+        // The message that said why has been shown.
+        return 1;
+    }
+    return code;
+}
