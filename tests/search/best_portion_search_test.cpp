@@ -385,7 +385,7 @@ TEST(WindowsSearchReport, TableHeadsAndRowsHaveTheirWidths) {
 }
 
 // A number as wide as its field or wider keeps one blank before it, so the fields of a row stay
-// apart; numbers that fit keep the usual layout.
+// apart (the first field after a "|" only when wider); numbers that fit keep the usual layout.
 TEST(WindowsSearchReport, WideNumbersNeverGlueTwoFields) {
     const TCath cath{'a', 'A', 'W', 2};
     struct Case {
@@ -395,7 +395,9 @@ TEST(WindowsSearchReport, WideNumbersNeverGlueTwoFields) {
         {bestPartCandidate(-2, 1234, 80, 11525, 5.5f, -3.4028235e38f),
          " -2      1234   80     11525       6 -3.4E+0038|"},
         {bestPartCandidate(-20, 1234567890, 80, 4000000000u, -12345678.0f, 5.5f),
-         " -20 1234567890   80 4000000000 -12345678       6|"},
+         "-20 1234567890   80 4000000000 -12345678       6|"},
+        {bestPartCandidate(-200, 1, 80, 1, 5.5f, 5.5f),
+         " -200         1   80         1       6       6|"},
         {bestPartEnd(-2, 80, 11525, -3.4028235e38f, cath),
          " -2   80     11525 -3.4E+0038|   a   A   W   2|\r\n"},
         {crlfLines(bestPartHistogram(-100000, {1, 1234567}))[3], " -100000 -99999"},

@@ -57,6 +57,13 @@ std::string spaced(std::string field) {
     return field;
 }
 
+// The first field after a "|" is apart already when it fills its field; only a wider number
+// takes the blank.
+std::string afterBar(std::string field, int width) {
+    if (int(field.size()) > width) field.insert(field.begin(), ' ');
+    return field;
+}
+
 std::string rowStart(const SearchRow& r, int exampleWidth) {
     return fmt::strInt(r.example, exampleWidth) + "  " + fmt::strInt(r.address, 10) + " " +
            charIn(r.categories.TcPhon, 4) + charIn(r.categories.TcPerson, 4) + " " +
@@ -182,14 +189,14 @@ std::string bestPartRowStart(std::int32_t example) {
 
 std::string bestPartCandidate(std::int32_t m, std::int64_t candidate, std::uint16_t t0Index,
                               std::uint32_t bestAddress, float cepstrumAtT0, float bestValue) {
-    return spaced(fmt::strInt(m, 3)) + spaced(fmt::strInt(candidate, 10)) +
+    return afterBar(fmt::strInt(m, 3), 3) + spaced(fmt::strInt(candidate, 10)) +
            spaced(fmt::strInt(t0Index, 5)) + spaced(fmt::strInt(bestAddress, 10)) +
            spaced(fmt::strReal(cepstrumAtT0, 8, 0)) + spaced(fmt::strReal(bestValue, 8, 0)) + "|";
 }
 
 std::string bestPartEnd(std::int32_t bestIndex, std::uint16_t t0Index, std::uint32_t bestAddress,
                         float bestValue, const TCath& categories) {
-    return line(spaced(fmt::strInt(bestIndex, 3)) + spaced(fmt::strInt(t0Index, 5)) +
+    return line(afterBar(fmt::strInt(bestIndex, 3), 3) + spaced(fmt::strInt(t0Index, 5)) +
                 spaced(fmt::strInt(bestAddress, 10)) + spaced(fmt::strReal(bestValue, 8, 0)) + "|" +
                 categoryCells(categories) + "|");
 }
