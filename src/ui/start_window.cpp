@@ -649,7 +649,7 @@ void StartWindow::creationChecks() {
     view_.setChecked(Control::StartAnalysisPCBox, true);
     view_.setChecked(Control::StartAnalysisSPSBox, true);
     view_.setEnabled(Control::StartStandardizeMultiMeanBox, false);
-    view_.setEnabled(Control::StartStandardizeSignalBox, s_.streamChosen[0]);
+    view_.setEnabled(Control::StartStandardizeSignalBox, s_.chosen(Stream::Signal));
     showFileLabels();
     view_.setVisible(Control::StartStreamsCutOffLabel, false);
     view_.setText(Control::StartReadingPercentLabel, "");

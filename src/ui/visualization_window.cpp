@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -581,7 +582,11 @@ void VisualizationWindow::build() {
             w = new QGroupBox(caption);
             break;
         case ControlKind::StatusBar:
+        case ControlKind::Panel:
             w = new QLabel;
+            break;
+        case ControlKind::ComboBox:
+            w = new QComboBox;
             break;
         }
         w->setObjectName(latin1(info.name));

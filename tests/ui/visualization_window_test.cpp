@@ -163,11 +163,14 @@ TEST(VisualizationWindow, StartsWithTheLayoutsCaptionsDefaultsAndLocks) {
     EXPECT_EQ(rig.window.view().position(Control::ViewerT0LimitGroup), 2);
     // The plot panels lie under no control.
     const PlotPanels& p = rig.window.view().panels();
-    for (const PlotArea& a : {p.signal, p.spectrum, p.phase, p.cepstrum})
-        for (QObject* child : rig.window.surface()->children())
-            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible())
+    for (const PlotArea& a : {p.signal, p.spectrum, p.phase, p.cepstrum}) {
+        for (QObject* child : rig.window.surface()->children()) {
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible()) {
                 EXPECT_FALSE(w->geometry().intersects(QRect(a.left, a.top, a.width, a.height)))
                     << w->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST(VisualizationWindow, SettingAControlToItsOwnStateRunsNothing) {
@@ -190,13 +193,14 @@ TEST_P(ScreenCheck, NoticeOnlyOnAScreenSmallerThanTheLayout) {
     const std::string notice =
         VisualizationWindow::screenNotice(1680, 1050, c.screenWidth, c.screenHeight);
     EXPECT_EQ(!notice.empty(), c.notice);
-    if (c.notice)
+    if (c.notice) {
         EXPECT_EQ(notice, "At least one parameter of windows height+40 (=1050) or the windows "
                           "width+20 (=1680)\ris smaller than actualal screen parameter, i.e. than "
                           "the screen high (=" + std::to_string(c.screenHeight) +
                               ") or than the screen width (=" + std::to_string(c.screenWidth) +
                               ").\rClick the right top system button to expand the picture to "
                               "full screen");
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenCheck,
                          ::testing::Values(ScreenCase{1680, 1050, false},

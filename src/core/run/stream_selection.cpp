@@ -56,8 +56,8 @@ void enableStandardizeBox(AnalysisSettings& s, RunView& view, int id) {
     auto box = startStandardizeBox(streamOf(id));
     if (!box || id == 11) return;
     view.setEnabled(*box, s.streamChosen[id]);
-    if (id == 0 && !s.streamChosen[0] && s.standardizeStream[0]) {
-        s.standardizeStream[0] = false;
+    if (id == 0 && !s.chosen(Stream::Signal) && s.standardized(Stream::Signal)) {
+        s.standardizeStream[streamIndex(Stream::Signal)] = false;
         view.setChecked(*box, false);
     }
 }
@@ -118,10 +118,9 @@ bool analysisSwitch(const AnalysisSettings& s, Stream stream) {
 }
 
 std::string outputBoxCaption(const AnalysisSettings& s, Stream stream) {
-    const auto id = streamIndex(stream);
-    if (!s.streamChosen[id]) return {};
+    if (!s.chosen(stream)) return {};
     if (stream == Stream::MultiMean) return multiMeanCaption(s);
-    return markStandardization(streamCaption(int(id)), s.standardizeStream[id]);
+    return markStandardization(streamTraits(stream).caption, s.standardized(stream));
 }
 
 std::string multiMeanCaption(const AnalysisSettings& s) {
@@ -164,7 +163,7 @@ void evaluateAnalysisNeeds(AnalysisSettings& s, RunState& state, RunFiles& files
     }
     if (origin == SelectionOrigin::StartWindow && state.resultsFileOpen &&
         files.results.isOpen())
-        WhatToSave(s, state, files, host, false);
+        WhatToSave(s, state, files, host, ParametersSection::Written);
 }
 
 void chooseStartStream(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
