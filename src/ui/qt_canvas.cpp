@@ -1,4 +1,5 @@
 #include "qt_canvas.h"
+#include "latin1_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,9 +17,6 @@ QFont surfaceFont(QtCanvas::Face face) {
     return font;
 }
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 } // namespace
 
 QtCanvas::QtCanvas(int width, int height, Rgb background, Face face)

@@ -1,4 +1,5 @@
 #include "qt_host.h"
+#include "latin1_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,14 +11,6 @@
 namespace spectral {
 
 namespace {
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-std::string toLatin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
 QMessageBox::StandardButtons standardButtons(Buttons buttons) {
     switch (buttons) {
     case Buttons::Ok:

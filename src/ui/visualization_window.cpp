@@ -1,4 +1,5 @@
 #include "visualization_window.h"
+#include "latin1_text.h"
 
 #include "files/init_file.h"
 #include "files/run_files.h"
@@ -41,12 +42,6 @@ namespace spectral {
 
 namespace {
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-std::string toLatin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
 QColor qcolour(Rgb c) {
     return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
 }
@@ -464,21 +459,20 @@ class VisualizationWindow::Player {
 public:
     ~Player() { stop(); }
     // Empty when playing started; otherwise the reason it could not.
-    std::string start(const std::vector<std::int16_t>& signal, std::uint32_t count,
-                      double rate) {
+    std::string start(const std::vector<std::int16_t>& signal, std::uint32_t count, double rate) {
         stop();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) return "No audio output device was found: the signal can not be played.";
+        if (device.isNull())
+            return "No audio output device was found: the signal can not be played.";
         QAudioFormat format;
         format.setSampleRate(int(rate));
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isFormatSupported(format))
-            return "The audio output does not play 16-bit samples at " +
-                   std::to_string(int(rate)) + " Hz.";
+            return "The audio output does not play 16-bit samples at " + std::to_string(int(rate)) +
+                   " Hz.";
         // signal[0] is the leading zero of the buffer; the samples follow it.
-        bytes_ = QByteArray(reinterpret_cast<const char*>(signal.data() + 1),
-                            qsizetype(count) * 2);
+        bytes_ = QByteArray(reinterpret_cast<const char*>(signal.data() + 1), qsizetype(count) * 2);
         buffer_ = std::make_unique<QBuffer>(&bytes_);
         buffer_->open(QIODevice::ReadOnly);
         sink_ = std::make_unique<QAudioSink>(device, format);
@@ -644,11 +638,10 @@ void VisualizationWindow::placeControls() {
     control(Control::ViewerSearchGroup)->lower();
     for (Control c : {Control::ViewerWeightsMeanLabel, Control::ViewerWeightsDeviationLabel})
         static_cast<QLabel*>(control(c))->setAlignment(Qt::AlignLeft);
-    for (Control c :
-         {Control::ViewerSampleNumberLabel, Control::ViewerAnalysableSamplesLabel,
-          Control::ViewerSliceNumberLabel, Control::ViewerPortionCountLabel,
-          Control::ViewerPhonLabel, Control::ViewerPersonCountLabel,
-          Control::ViewerNewPersonGenderLabel, Control::ViewerNewPersonAgeLabel}) {
+    for (Control c : {Control::ViewerSampleNumberLabel, Control::ViewerAnalysableSamplesLabel,
+                      Control::ViewerSliceNumberLabel, Control::ViewerPortionCountLabel,
+                      Control::ViewerPhonLabel, Control::ViewerPersonCountLabel,
+                      Control::ViewerNewPersonGenderLabel, Control::ViewerNewPersonAgeLabel}) {
         auto* l = static_cast<QLabel*>(control(c));
         l->setAlignment(Qt::AlignRight);
         QFont courier("Liberation Mono");
@@ -788,8 +781,8 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
 void VisualizationWindow::showJumpInSearchRange() {
     setText(Control::ViewerBestPartRangeLabel,
             "Best part search range [" +
-                std::to_string(fmt::roundHalfEven(settings_.jumpPoints * 1000.0 /
-                                                  settings_.samplingRate)) +
+                std::to_string(
+                    fmt::roundHalfEven(settings_.jumpPoints * 1000.0 / settings_.samplingRate)) +
                 "ms]");
 }
 
@@ -926,8 +919,8 @@ void VisualizationWindow::initialState() {
         {Control::ViewerWindowGraphTitleLabel, ""},
         {Control::ViewerBestPartRangeLabel,
          std::string(bestPartRangeCaption) + "*[" +
-             std::to_string(fmt::roundHalfEven(settings_.jumpPoints * 1000.0 /
-                                          settings_.samplingRate)) +
+             std::to_string(
+                 fmt::roundHalfEven(settings_.jumpPoints * 1000.0 / settings_.samplingRate)) +
              "ms]"},
     };
     for (const auto& [c, t2] : texts) setText(c, t2);
@@ -938,15 +931,23 @@ void VisualizationWindow::initialState() {
     settings_.averagingFramesPerStream[0] = 63;
     settings_.averagingFramesMax = 63;
 
-    const Control disabled[] = {
-        Control::ViewerBackButton, Control::ViewerScratchButton, Control::ViewerForceF0Box,
-        Control::ViewerOutputMultiMeanBox, Control::ViewerStandardizeMultiMeanBox,
-        Control::ViewerDiagnosticGroup, Control::ViewerSearchGroup,
-        Control::ViewerF0WindowShapeGroup, Control::ViewerTransformGroup,
-        Control::ViewerGaussRatioEdit, Control::ViewerStreamCountEdit,
-        Control::ViewerOutputAvPSBox, Control::ViewerOutputAcPSBox, Control::ViewerOutputAPCBox,
-        Control::ViewerHarmonicsSpacingEdit, Control::ViewerHarmonicsShiftEdit,
-        Control::ViewerHarmonicsCountEdit};
+    const Control disabled[] = {Control::ViewerBackButton,
+                                Control::ViewerScratchButton,
+                                Control::ViewerForceF0Box,
+                                Control::ViewerOutputMultiMeanBox,
+                                Control::ViewerStandardizeMultiMeanBox,
+                                Control::ViewerDiagnosticGroup,
+                                Control::ViewerSearchGroup,
+                                Control::ViewerF0WindowShapeGroup,
+                                Control::ViewerTransformGroup,
+                                Control::ViewerGaussRatioEdit,
+                                Control::ViewerStreamCountEdit,
+                                Control::ViewerOutputAvPSBox,
+                                Control::ViewerOutputAcPSBox,
+                                Control::ViewerOutputAPCBox,
+                                Control::ViewerHarmonicsSpacingEdit,
+                                Control::ViewerHarmonicsShiftEdit,
+                                Control::ViewerHarmonicsCountEdit};
     for (Control c : disabled) setEnabled(c, false);
     for (const MirrorRow& row : mirrorRows)
         if (row.analyses != none) setEnabled(row.analyses, false);
@@ -955,15 +956,14 @@ void VisualizationWindow::initialState() {
     setEnabled(Control::ViewerFinishButton, true);
     const Control hidden[] = {
         Control::ViewerSmallPanelTitleLabel, Control::ViewerWindowGraphTitleLabel,
-        Control::ViewerSearchStatusLabel, Control::ViewerGaussIncLabel,
-        Control::ViewerGaussDecLabel, Control::ViewerGaussDeviationEdit,
-        Control::ViewerGaussDeviationLabel, Control::ViewerCepstrumRangeEdit,
-        Control::ViewerShowT0AveragingBox, Control::ViewerScaleNoteLabel,
+        Control::ViewerSearchStatusLabel,    Control::ViewerGaussIncLabel,
+        Control::ViewerGaussDecLabel,        Control::ViewerGaussDeviationEdit,
+        Control::ViewerGaussDeviationLabel,  Control::ViewerCepstrumRangeEdit,
+        Control::ViewerShowT0AveragingBox,   Control::ViewerScaleNoteLabel,
         Control::ViewerReadoutLabel};
     for (Control c : hidden) setVisible(c, false);
     setEnabled(Control::ViewerT0LimitGroup, settings_.stepwise);
-    for (Control c : {Control::ViewerBreakButton, Control::ViewerFinishButton})
-        setEnabled(c, true);
+    for (Control c : {Control::ViewerBreakButton, Control::ViewerFinishButton}) setEnabled(c, true);
     state_.command = Command::Idle;
 }
 
@@ -1099,8 +1099,8 @@ std::string VisualizationWindow::screenNotice(int width, int height, int screenW
     return "At least one parameter of windows height+40 (=" + std::to_string(height) +
            ") or the windows width+20 (=" + std::to_string(width) + ")" +
            "\ris smaller than actualal screen parameter, i.e. than the screen high (=" +
-           std::to_string(screenHeight) + ") or than the screen width (=" +
-           std::to_string(screenWidth) + ")." +
+           std::to_string(screenHeight) +
+           ") or than the screen width (=" + std::to_string(screenWidth) + ")." +
            "\rClick the right top system button to expand the picture to full screen";
 }
 
@@ -1186,16 +1186,29 @@ void VisualizationWindow::wire() {
     }
 
     // Curve toggles and their alignment boxes.
-    for (Control c :
-         {Control::ViewerOriginalSignalCurveBox, Control::ViewerWeightedSignalCurveBox,
-          Control::ViewerPSCurveBox, Control::ViewerSPSCurveBox, Control::ViewerMsPSCurveBox,
-          Control::ViewerPCCurveBox, Control::ViewerMPCCurveBox, Control::ViewerAPSCurveBox,
-          Control::ViewerAvPSCurveBox, Control::ViewerAcPSCurveBox, Control::ViewerAPCCurveBox,
-          Control::ViewerAlignSPSBox, Control::ViewerAlignMsPSBox, Control::ViewerAlignMPCBox,
-          Control::ViewerVPSCurveBox, Control::ViewerAlignVPSBox, Control::ViewerCPSCurveBox,
-          Control::ViewerAlignCPSBox, Control::ViewerVPCCurveBox, Control::ViewerAlignVPCBox,
-          Control::ViewerCPCCurveBox, Control::ViewerAlignCPCBox,
-          Control::ViewerAlignWeightedBox})
+    for (Control c : {Control::ViewerOriginalSignalCurveBox,
+                      Control::ViewerWeightedSignalCurveBox,
+                      Control::ViewerPSCurveBox,
+                      Control::ViewerSPSCurveBox,
+                      Control::ViewerMsPSCurveBox,
+                      Control::ViewerPCCurveBox,
+                      Control::ViewerMPCCurveBox,
+                      Control::ViewerAPSCurveBox,
+                      Control::ViewerAvPSCurveBox,
+                      Control::ViewerAcPSCurveBox,
+                      Control::ViewerAPCCurveBox,
+                      Control::ViewerAlignSPSBox,
+                      Control::ViewerAlignMsPSBox,
+                      Control::ViewerAlignMPCBox,
+                      Control::ViewerVPSCurveBox,
+                      Control::ViewerAlignVPSBox,
+                      Control::ViewerCPSCurveBox,
+                      Control::ViewerAlignCPSBox,
+                      Control::ViewerVPCCurveBox,
+                      Control::ViewerAlignVPCBox,
+                      Control::ViewerCPCCurveBox,
+                      Control::ViewerAlignCPCBox,
+                      Control::ViewerAlignWeightedBox})
         onToggle(c, [this, c](bool) { onCurveToggle(c); });
     for (const MirrorRow& row : mirrorRows) {
         if (row.standardize != none) {
@@ -1266,8 +1279,7 @@ void VisualizationWindow::wire() {
         state_.bordersRedrawRequested = true;
         if (!settings_.doPC && host_)
             host_->message("Turn on the \"" + caption(Control::ViewerForceF0Box) +
-                           "\" to see the T0 plot.\r" +
-                           "To do it unlock outputs, i.e. the \"" +
+                           "\" to see the T0 plot.\r" + "To do it unlock outputs, i.e. the \"" +
                            caption(Control::ViewerLockOutputBox) + "\" at first");
     });
     onToggle(Control::ViewerT0DashLengthBox, [this](bool on) {
@@ -1378,8 +1390,7 @@ void VisualizationWindow::wire() {
     onClick(Control::ViewerSearchButton, [this] { onSearchButton(); });
     for (Control c : {Control::ViewerSpectrumZoomInButton, Control::ViewerSpectrumZoomOutButton,
                       Control::ViewerSpectrumZoomResetButton, Control::ViewerCepstrumZoomInButton,
-                      Control::ViewerCepstrumZoomOutButton,
-                      Control::ViewerCepstrumZoomResetButton})
+                      Control::ViewerCepstrumZoomOutButton, Control::ViewerCepstrumZoomResetButton})
         onClick(c, [this, c] { onZoom(c); });
 
     onToggle(Control::ViewerStepwiseBox, [this](bool on) { onStepwise(on); });
@@ -1419,31 +1430,31 @@ void VisualizationWindow::wire() {
                              settings_.searchExamplesPerClass = std::uint16_t(*v);
                          saveInit();
                      });
-    QObject::connect(edit(Control::ViewerSearchAveragingEdit), &QLineEdit::textChanged,
-                     control(Control::ViewerSearchAveragingEdit), [this](const QString& t) {
-                         if (state_.windowsSearchRunning) return;
-                         const std::string s = toLatin1(t);
-                         settings_.typed.searchAveragingFrames = s;
-                         const std::string what = "The \"" + s + "\" in the \"" +
-                                                  caption(Control::ViewerSearchAveragingLabel) +
-                                                  "\"";
-                         if (auto v = integerOf(s)) {
-                             if (*v < 1) {
-                                 if (host_) host_->message(what + " must be >0!");
-                             } else {
-                                 settings_.searchAveragingFrames = int(std::min<long long>(*v, 255));
-                                 settings_.averagingFrames = settings_.searchAveragingFrames;
-                                 settings_.averagingFramesPerStream[0] =
-                                     std::uint32_t(settings_.averagingFrames);
-                                 setText(Control::ViewerAveragingFramesEdit,
-                                         std::to_string(settings_.averagingFrames));
-                             }
-                         } else if (!s.empty() && s != "-" && s != "+" && host_) {
-                             host_->message(what + " is not an integer!");
-                         }
-                         settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
-                         post(Command::FramesChanged);
-                     });
+    QObject::connect(
+        edit(Control::ViewerSearchAveragingEdit), &QLineEdit::textChanged,
+        control(Control::ViewerSearchAveragingEdit), [this](const QString& t) {
+            if (state_.windowsSearchRunning) return;
+            const std::string s = toLatin1(t);
+            settings_.typed.searchAveragingFrames = s;
+            const std::string what =
+                "The \"" + s + "\" in the \"" + caption(Control::ViewerSearchAveragingLabel) + "\"";
+            if (auto v = integerOf(s)) {
+                if (*v < 1) {
+                    if (host_) host_->message(what + " must be >0!");
+                } else {
+                    settings_.searchAveragingFrames = int(std::min<long long>(*v, 255));
+                    settings_.averagingFrames = settings_.searchAveragingFrames;
+                    settings_.averagingFramesPerStream[0] =
+                        std::uint32_t(settings_.averagingFrames);
+                    setText(Control::ViewerAveragingFramesEdit,
+                            std::to_string(settings_.averagingFrames));
+                }
+            } else if (!s.empty() && s != "-" && s != "+" && host_) {
+                host_->message(what + " is not an integer!");
+            }
+            settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
+            post(Command::FramesChanged);
+        });
 
     // Diagnostic box.
     QObject::connect(edit(Control::ViewerAveragingFramesEdit), &QLineEdit::textChanged,
@@ -1452,8 +1463,8 @@ void VisualizationWindow::wire() {
     onExit(Control::ViewerAveragingFramesEdit, [this] {
         const std::string t = text(Control::ViewerAveragingFramesEdit);
         if (!integerOf(t) && host_) {
-            host_->message("The \"" + t + "\" in the \"" + caption(Control::ViewerAveragingFramesLabel) +
-                           "\" is not an integer!");
+            host_->message("The \"" + t + "\" in the \"" +
+                           caption(Control::ViewerAveragingFramesLabel) + "\" is not an integer!");
             control(Control::ViewerAveragingFramesEdit)->setFocus();
         }
         post(Command::FramesChanged);
@@ -1508,8 +1519,9 @@ void VisualizationWindow::wire() {
         const auto dev = integerOf(text(Control::ViewerGaussDeviationEdit));
         if (!v || !dev) {
             if (host_)
-                host_->message("'" + (v ? text(Control::ViewerGaussDeviationEdit)
-                                        : text(Control::ViewerGaussRatioEdit)) +
+                host_->message("'" +
+                               (v ? text(Control::ViewerGaussDeviationEdit)
+                                  : text(Control::ViewerGaussRatioEdit)) +
                                "' is not a valid integer value");
         } else {
             // The divisor must be at least 1.
@@ -1543,8 +1555,8 @@ void VisualizationWindow::wire() {
                       Control::ViewerCategory2NameLabel, Control::ViewerCategory3NameLabel,
                       Control::ViewerCategory4NameLabel})
         control(c)->installEventFilter(this);
-    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel,
-                      Control::ViewerAgePanel, Control::ViewerGenderPanel})
+    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel, Control::ViewerAgePanel,
+                      Control::ViewerGenderPanel})
         static_cast<QPlainTextEdit*>(control(c))->viewport()->installEventFilter(this);
 }
 
@@ -1552,7 +1564,8 @@ bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         for (Control c : harmonicsEdits)
             if (watched == control(c)) selectHarmonicsEdit(c);
-    if (event->type() != QEvent::MouseButtonRelease) return QScrollArea::eventFilter(watched, event);
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QScrollArea::eventFilter(watched, event);
     if (watched == control(Control::ViewerGaussIncLabel) ||
         watched == control(Control::ViewerGaussDecLabel)) {
         onGaussStep(watched == control(Control::ViewerGaussIncLabel));
@@ -1572,8 +1585,8 @@ bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
             renameCategory(k + 1);
             return true;
         }
-    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel,
-                      Control::ViewerAgePanel, Control::ViewerGenderPanel})
+    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel, Control::ViewerAgePanel,
+                      Control::ViewerGenderPanel})
         if (watched == static_cast<QPlainTextEdit*>(control(c))->viewport()) togglePanelHeight(c);
     return QScrollArea::eventFilter(watched, event);
 }
@@ -1615,7 +1628,8 @@ void VisualizationWindow::onStandardize(Control c) {
     for (const MirrorRow& row : mirrorRows) {
         if (row.standardize != c || row.output == none) continue;
         for (std::size_t s = 0; s < streamCount; ++s)
-            if (outputStreamBox(Stream(s)) == row.output) settings_.standardizeStream[s] = isChecked(c);
+            if (outputStreamBox(Stream(s)) == row.output)
+                settings_.standardizeStream[s] = isChecked(c);
     }
     if (c == Control::ViewerOutputMultiMeanBox) return;
     copyCurveToggles();
@@ -1639,7 +1653,8 @@ void VisualizationWindow::onStepwise(bool on) {
     }
     setText(Control::ViewerStepwiseBox,
             on ? "Stepwise/continuos performance" : "Continuos/stepwise performance");
-    for (Control c : {Control::ViewerBackButton, Control::ViewerNextButton, Control::ViewerGoToButton})
+    for (Control c :
+         {Control::ViewerBackButton, Control::ViewerNextButton, Control::ViewerGoToButton})
         setEnabled(c, on && (c != Control::ViewerBackButton || state_.position > 0));
     view_->event(ViewEvent::FocusNext);
     if (files_.report.isOpen()) setEnabled(Control::ViewerSaveRecordButton, on);
@@ -1736,7 +1751,8 @@ void VisualizationWindow::onLockSearch(bool locked) {
 void VisualizationWindow::onRangeEditExit(Control c) {
     if (!host_) return;
     const bool gauss = c == Control::ViewerSearchGaussRangeEdit;
-    const Control label = gauss ? Control::ViewerGaussRangeLabel : Control::ViewerBestPartRangeLabel;
+    const Control label =
+        gauss ? Control::ViewerGaussRangeLabel : Control::ViewerBestPartRangeLabel;
     const std::string t = text(c);
     const RangeFieldCheck check = gauss ? checkGaussRangeText(t, caption(label), *host_)
                                         : checkBestPartRangeText(t, caption(label), *host_);
@@ -1749,12 +1765,12 @@ void VisualizationWindow::onRangeEditExit(Control c) {
 void VisualizationWindow::onSearchButton() {
     const bool running = caption(Control::ViewerSearchButton) != searchIdleCaption;
     state_.stripPageStart = std::numeric_limits<std::int32_t>::max();
-    for (Control c : {Control::ViewerSearchExamplesEdit, Control::ViewerSearchGaussRangeEdit,
-                      Control::ViewerSearchBestPartRangeEdit, Control::ViewerSearchAveragingEdit,
-                      Control::ViewerSearchStageEdit, Control::ViewerBackButton,
-                      Control::ViewerPrintSelectedSoundsIndexesBox,
-                      Control::ViewerPrintBestPartProcessBox, Control::ViewerPrintOnlyBestPartsBox,
-                      Control::ViewerOverwriteReportsBox})
+    for (Control c :
+         {Control::ViewerSearchExamplesEdit, Control::ViewerSearchGaussRangeEdit,
+          Control::ViewerSearchBestPartRangeEdit, Control::ViewerSearchAveragingEdit,
+          Control::ViewerSearchStageEdit, Control::ViewerBackButton,
+          Control::ViewerPrintSelectedSoundsIndexesBox, Control::ViewerPrintBestPartProcessBox,
+          Control::ViewerPrintOnlyBestPartsBox, Control::ViewerOverwriteReportsBox})
         setEnabled(c, running);
     if (running) {
         setEnabled(Control::ViewerAveragingShowBox, true);
@@ -1817,7 +1833,8 @@ void VisualizationWindow::onAveragingFramesChange() {
     }
     std::uint32_t most = std::uint32_t(settings_.averagingFrames);
     if (settings_.doMultiMean)
-        for (std::size_t k = 0; k <= settings_.streamSlotCount && k < settings_.averagingFramesPerStream.size(); ++k)
+        for (std::size_t k = 0;
+             k <= settings_.streamSlotCount && k < settings_.averagingFramesPerStream.size(); ++k)
             most = std::max(most, settings_.averagingFramesPerStream[k]);
     settings_.averagingFramesMax = std::uint16_t(most);
     post(Command::ParameterChanged);
@@ -1905,10 +1922,12 @@ void VisualizationWindow::onZoom(Control c) {
     std::uint16_t& r = vis.cepstrumRange;
     if (c == Control::ViewerCepstrumZoomInButton) {
         if (r > 1) r = std::uint16_t(fmt::roundHalfEven(r / 2.0L));
-        setText(Control::ViewerCepstrumZoomLabel, "Augmentation " + ratio(vis.cepstrumRangeBase, r));
+        setText(Control::ViewerCepstrumZoomLabel,
+                "Augmentation " + ratio(vis.cepstrumRangeBase, r));
     } else if (c == Control::ViewerCepstrumZoomOutButton) {
         if (r < 32768) r = std::uint16_t(r * 2);
-        setText(Control::ViewerCepstrumZoomLabel, "Augmentation " + ratio(vis.cepstrumRangeBase, r));
+        setText(Control::ViewerCepstrumZoomLabel,
+                "Augmentation " + ratio(vis.cepstrumRangeBase, r));
     } else {
         r = vis.cepstrumRangeBase;
         setText(Control::ViewerCepstrumZoomLabel, "Augmentation 1");
@@ -2034,8 +2053,8 @@ void VisualizationWindow::readPointer(int x, int y) {
     const double rate = settings_.samplingRate;
     const int n = settings_.windowWidth;
     const QPoint global = surface_->mapToGlobal(QPoint(x, y));
-    setText(Control::ViewerCoordinatesLabel, "(x, y)=(" + std::to_string(global.x()) + ", " +
-                                                 std::to_string(global.y()) + ")");
+    setText(Control::ViewerCoordinatesLabel,
+            "(x, y)=(" + std::to_string(global.x()) + ", " + std::to_string(global.y()) + ")");
     QLabel* readout = static_cast<QLabel*>(control(Control::ViewerReadoutLabel));
     const Rgb under = canvas_->pixel(x, y);
     const bool dark = under == colour::blue || under == colour::green || under == colour::olive ||
@@ -2047,7 +2066,9 @@ void VisualizationWindow::readPointer(int x, int y) {
         pal.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
         l->setPalette(pal);
     };
-    auto within = [&](const PlotArea& a) { return x <= a.right() && y >= a.top && y <= a.bottom(); };
+    auto within = [&](const PlotArea& a) {
+        return x <= a.right() && y >= a.top && y <= a.bottom();
+    };
     auto show = [&](const PlotArea& a, int dy, const std::string& t) {
         setVisible(Control::ViewerReadoutLabel, true);
         colourLabel(readout);
@@ -2055,15 +2076,18 @@ void VisualizationWindow::readPointer(int x, int y) {
         setText(Control::ViewerReadoutLabel, t);
     };
     auto wrapBin = [&](double b) { return b / n > 0.5 ? b - n : b; };
-    if (x <= p.strip.right() && y > p.strip.top && y <= p.strip.bottom() && sc.t0Strip.pixelsPerX > 0) {
+    if (x <= p.strip.right() && y > p.strip.top && y <= p.strip.bottom() &&
+        sc.t0Strip.pixelsPerX > 0) {
         const double px = x - p.strip.left;
-        const long long slice = state_.stripPageStart + fmt::roundHalfEven(px / sc.t0Strip.pixelsPerX + 0.5);
+        const long long slice =
+            state_.stripPageStart + fmt::roundHalfEven(px / sc.t0Strip.pixelsPerX + 0.5);
         const int py = std::max(y - p.strip.top, 1);
         const double t0 = py * 1000.0 / (sc.t0Strip.pixelsPerY * rate);
         show(p.strip, p.strip.bottom() - 16,
              "slice nbr " + std::to_string(slice) + " = " +
-                 fmt::fixed(slice * double(settings_.jumpPoints) / rate, 8, 2) + "s, " + "T0 = " +
-                 fmt::fixed(t0, 8, 3) + "ms=" + std::to_string(fmt::roundHalfEven(1000.0 / t0)) + "Hz");
+                 fmt::fixed(slice * double(settings_.jumpPoints) / rate, 8, 2) + "s, " +
+                 "T0 = " + fmt::fixed(t0, 8, 3) +
+                 "ms=" + std::to_string(fmt::roundHalfEven(1000.0 / t0)) + "Hz");
     } else if (within(p.signal) && sc.signal.pixelsPerX > 0) {
         const double t = (x - p.signal.left) / sc.signal.pixelsPerX;
         const double a = (sc.signal.baselineY - y) / sc.signal.pixelsPerY;
@@ -2071,13 +2095,13 @@ void VisualizationWindow::readPointer(int x, int y) {
         show(p.signal, p.signal.top + 14,
              "Origins time: " + fmt::fixed(origin, 8, 0) + " pts, ie " +
                  fmt::fixed(origin / rate, 4, 3) + "s;" + " locals: time=" + fmt::fixed(t, 8, 1) +
-                 " pts, i.e. " + fmt::fixed(t * 1000 / rate, 8, 4) + " ms, ampl.=" +
-                 fmt::fixed(a, 8, 4));
+                 " pts, i.e. " + fmt::fixed(t * 1000 / rate, 8, 4) +
+                 " ms, ampl.=" + fmt::fixed(a, 8, 4));
     } else if (within(p.spectrum) && sc.spectrum.pixelsPerX > 0) {
         const double b = wrapBin((x - p.spectrum.left) / sc.spectrum.pixelsPerX);
         show(p.spectrum, p.spectrum.top + 2,
-             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) + "Hz, " +
-                 fmt::fixed((sc.spectrum.baselineY - y) / sc.spectrum.pixelsPerY, 8, 2) +
+             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) +
+                 "Hz, " + fmt::fixed((sc.spectrum.baselineY - y) / sc.spectrum.pixelsPerY, 8, 2) +
                  (settings_.neperScale ? " Np" : " dB"));
     } else if (within(p.cepstrum) && view_->visualization().cepstrumXScale > 0) {
         double q = (x - p.cepstrum.left) / view_->visualization().cepstrumXScale;
@@ -2085,15 +2109,16 @@ void VisualizationWindow::readPointer(int x, int y) {
         std::string t = std::to_string(x) + " x; " + fmt::fixed(q, 8, 3) + "pt.,  " +
                         fmt::fixed(1000 * q / rate, 8, 3) + "ms";
         if (q > 0) t += "=" + fmt::fixed(rate / q, 8, 3) + "Hz. ";
-        t += " Cepstr. ampl.=" + fmt::fixed((sc.cepstrum.baselineY - y) / sc.cepstrum.pixelsPerY, 8, 3);
+        t += " Cepstr. ampl.=" +
+             fmt::fixed((sc.cepstrum.baselineY - y) / sc.cepstrum.pixelsPerY, 8, 3);
         show(p.cepstrum, p.cepstrum.top + 2, t);
     } else if (within(p.phase) && sc.phase.pixelsPerX > 0) {
         const double b = wrapBin((x - p.phase.left) / sc.phase.pixelsPerX);
         const double phi = (sc.phase.baselineY - y) / sc.phase.pixelsPerY;
         show(p.phase, p.phase.top + 2,
-             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) + "Hz, " +
-                 fmt::fixed(phi, 8, 2) + " rad = " + fmt::fixed(phi * 180 / std::numbers::pi, 8, 2) +
-                 " grad");
+             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) +
+                 "Hz, " + fmt::fixed(phi, 8, 2) +
+                 " rad = " + fmt::fixed(phi * 180 / std::numbers::pi, 8, 2) + " grad");
     } else if (x >= p.filterGraph.left - 2 && x <= p.filterGraph.right() &&
                y >= p.filterGraph.top && y <= p.filterGraph.bottom() &&
                sc.filterPanel.pixelsPerX > 0) {
@@ -2119,9 +2144,10 @@ void VisualizationWindow::readPointer(int x, int y) {
     } else {
         setVisible(Control::ViewerReadoutLabel, false);
         readout->move(p.signal.left + 10, p.signal.top + 16);
-        setText(Control::ViewerSmallPanelTitleLabel, view_->visible(Control::ViewerSmallPanelTitleLabel)
-                                                         ? text(Control::ViewerSmallPanelTitleLabel)
-                                                         : "");
+        setText(Control::ViewerSmallPanelTitleLabel,
+                view_->visible(Control::ViewerSmallPanelTitleLabel)
+                    ? text(Control::ViewerSmallPanelTitleLabel)
+                    : "");
         setText(Control::ViewerWindowGraphTitleLabel, "Weighting windows shape");
     }
 }
