@@ -2,6 +2,7 @@
 // image (offscreen), against the same portion with the image detached: the difference is
 // what drawing costs a continuous run with graphs on.
 #include "demo_window.h"
+#include "offscreen_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +41,5 @@ BENCHMARK(BM_frames)->Unit(benchmark::kMicrosecond);
 } // namespace spectral
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

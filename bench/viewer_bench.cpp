@@ -5,6 +5,7 @@
 // directory.
 #include "batch/batch_run.h"
 #include "file_answering_host.h"
+#include "offscreen_benchmarks.h"
 #include "run/run_driver.h"
 #include "vowel_synth.h"
 
@@ -45,7 +46,8 @@ void BM_windowRunGraphsOff(benchmark::State& st) {
         st.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         spectrAnalyser(run.settings, run.state, run.files, run.host, "");
-        runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        runSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         portions = run.state.savedCount;
         waits = run.host.waits;
     }
@@ -77,10 +79,5 @@ BENCHMARK(BM_batchRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace spectral
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }
