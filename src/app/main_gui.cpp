@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("spectral-analysis");
     QApplication::setApplicationDisplayName("Spectral analysis");
-    QApplication::setWindowIcon(QIcon(":/spectral-analysis.svg"));
+    QApplication::setWindowIcon(QIcon(":/program-icon.svg"));
 
     spectral::AnalysisSettings settings;
     spectral::RunState state;
