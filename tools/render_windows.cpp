@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     AnalysisSettings settings;
     RunState state;
     RunFiles files;
-    WindowsView view;
+    WindowsView view{settings, state};
     DemoHost host(view, dir);
     settings.jumpMs = defaultJumpMs;
     {

@@ -1,11 +1,10 @@
-// spectral-analysis: the desktop program, the start window and its run.
+// spectral-analysis: the desktop program, its two windows and their run.
 #include "analysis/settings.h"
+#include "desktop_program.h"
 #include "files/file_choice.h"
 #include "files/init_file.h"
 #include "files/run_files.h"
 #include "qt_host.h"
-#include "start_window.h"
-#include "windows_view.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     spectral::AnalysisSettings settings;
     spectral::RunState state;
     spectral::RunFiles files;
-    spectral::WindowsView view;
+    spectral::WindowsView view(settings, state);
     spectral::QtHost host(view);
 
     const std::filesystem::path programDirectory =
@@ -50,15 +49,15 @@ int main(int argc, char** argv) {
     options.screen = QGuiApplication::primaryScreen()->size();
     int code = 0;
     try {
-        spectral::StartWindow start(settings, state, files, host, view, options);
-        start.endProgram = [&code](int c) {
+        spectral::DesktopProgram program(settings, state, files, view, host, options);
+        program.start().endProgram = [&code](int c) {
             code = c;
             QCoreApplication::exit(c);
         };
-        if (start.ended()) return code;
+        if (program.ended()) return code;
         spectral::initFile(settings, state, host, initDir);
-        start.showChoices();
-        start.showMaximized();
+        program.start().showChoices();
+        program.start().showMaximized();
         QApplication::exec();
     } catch (const spectral::ProgramHalt&) {
         // The message that said why has been shown.

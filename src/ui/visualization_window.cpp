@@ -6,6 +6,7 @@
 #include "format.h"
 #include "host.h"
 #include "qt_canvas.h"
+#include "run/stream_selection.h"
 #include "search/best_portion_search.h"
 
 #include <QAudioDevice>
@@ -25,6 +26,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -496,25 +498,19 @@ private:
     std::unique_ptr<QAudioSink> sink_;
 };
 
-VisualizationView::VisualizationView(VisualizationWindow& window, const AnalysisSettings& settings,
-                                     RunState& state)
-    : PlottingView(settings, state), window_(window) {}
-
-void VisualizationView::changed(Control control) {
-    window_.syncFromView(control);
-}
-
-void VisualizationView::event(ViewEvent e) {
-    PlottingView::event(e);
-    window_.viewEvent(e);
-}
-
 VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& state,
-                                         RunFiles& files)
+                                         RunFiles& files, WindowsView* view)
     : settings_(settings), state_(state), files_(files),
       canvas_(std::make_unique<QtCanvas>(layoutWidth, layoutHeight, colour::buttonShadow)),
-      player_(std::make_unique<Player>()) {
-    view_ = std::make_unique<VisualizationView>(*this, settings, state);
+      ownView_(view ? nullptr : std::make_unique<WindowsView>(settings, state)),
+      view_(view ? view : ownView_.get()), player_(std::make_unique<Player>()) {
+    const QPointer<VisualizationWindow> self(this);
+    view_->controlListeners.push_back([self](Control c) {
+        if (self) self->syncFromView(c);
+    });
+    view_->eventListeners.push_back([self](ViewEvent e) {
+        if (self) self->viewEvent(e);
+    });
     flushTimer_ = new QTimer(this);
     flushTimer_->setSingleShot(true);
     flushTimer_->setInterval(40);
@@ -1216,19 +1212,12 @@ void VisualizationWindow::wire() {
             onToggle(c, [this, c](bool) { onStandardize(c); });
         }
         if (row.output != none && row.output != row.toggle) {
-            onToggle(row.output, [this](bool) {
-                state_.outputsChanged = true;
-                for (std::size_t s = 0; s < streamCount; ++s)
-                    settings_.streamChosen[s] = isChecked(outputStreamBox(Stream(s)));
-                evaluateNeeds();
-            });
+            const Control box = row.output;
+            onToggle(box, [this, box](bool on) { onOutput(box, on); });
         }
     }
-    onToggle(Control::ViewerOutputMultiMeanBox, [this](bool on) {
-        state_.outputsChanged = true;
-        settings_.streamChosen[streamIndex(Stream(11))] = on;
-        evaluateNeeds();
-    });
+    onToggle(Control::ViewerOutputMultiMeanBox,
+             [this](bool on) { onOutput(Control::ViewerOutputMultiMeanBox, on); });
 
     // Display boxes that only repaint.
     for (Control c : {Control::ViewerClipSpectraBox, Control::ViewerClipCepstraBox,
@@ -1623,13 +1612,33 @@ void VisualizationWindow::onCurveToggle(Control c) {
     post(Command::Recompute);
 }
 
+void VisualizationWindow::onOutput(Control box, bool on) {
+    state_.outputsChanged = true;
+    for (std::size_t s = 0; s < streamCount; ++s) {
+        if (outputStreamBox(Stream(s)) != box) continue;
+        if (!on) setText(box, "");
+        if (links.outputChosen) {
+            links.outputChosen(Stream(s), on);
+        } else {
+            settings_.streamChosen[s] = on;
+            evaluateNeeds();
+        }
+    }
+    enableOutputs(!isChecked(Control::ViewerLockOutputBox));
+}
+
 void VisualizationWindow::onStandardize(Control c) {
     standardizationChanged_ = true;
     for (const MirrorRow& row : mirrorRows) {
         if (row.standardize != c || row.output == none) continue;
         for (std::size_t s = 0; s < streamCount; ++s)
-            if (outputStreamBox(Stream(s)) == row.output)
+            if (outputStreamBox(Stream(s)) == row.output) {
                 settings_.standardizeStream[s] = isChecked(c);
+                // The start window's box of the stream and the "$" of the output caption follow.
+                if (auto start = startStandardizeBox(Stream(s))) setChecked(*start, isChecked(c));
+                if (Stream(s) != Stream::MultiMean)
+                    setText(row.output, outputBoxCaption(settings_, Stream(s)));
+            }
     }
     if (c == Control::ViewerOutputMultiMeanBox) return;
     copyCurveToggles();

@@ -4,13 +4,14 @@
 // settings and post a command. No handler runs an analysis: the run's stepping wait executes the
 // command between portions.
 //
-// The view is the run's RunView: what the core writes (texts, checks, enabled states) lands on
-// the widgets, and a widget whose state changes that way runs its handler as a click would.
-// Setting a control to the state it already has runs nothing.
+// The window draws and keeps its controls in the run's view (its own, or the program's shared
+// with the start window): what the core writes (texts, checks, enabled states) lands on the
+// widgets, and a widget whose state changes that way runs its handler as a click would. Setting
+// a control to the state it already has runs nothing.
 #pragma once
 
 #include "analysis/settings.h"
-#include "plot/plotting_view.h"
+#include "windows_view.h"
 
 #include <QScrollArea>
 
@@ -40,6 +41,9 @@ class VisualizationWindow;
 struct VisualizationLinks {
     // The analysis needs from the chosen streams and shown curves (unset: deriveAnalysisNeeds).
     std::function<void()> evaluateAnalysisNeeds;
+    // An output box took a state: the start window's box of the stream follows, and its handler
+    // evaluates the needs (unset: this window evaluates them).
+    std::function<void(Stream, bool chosen)> outputChosen;
     // The output-lock enabling of both windows' stream boxes (unset: this window's boxes only).
     std::function<void(bool unlocked)> enableOutputs;
     // "Show only a half points" of the start window took this state (unset: the settings only).
@@ -49,29 +53,18 @@ struct VisualizationLinks {
     std::function<void()> quit;         // "&Finish?" answered Yes
 };
 
-class VisualizationView : public PlottingView {
-public:
-    VisualizationView(VisualizationWindow& window, const AnalysisSettings& settings,
-                      RunState& state);
-    void event(ViewEvent event) override;
-
-protected:
-    void changed(Control control) override;
-
-private:
-    VisualizationWindow& window_;
-};
-
 class VisualizationWindow : public QScrollArea {
 public:
     // The reference layout's client area.
     static constexpr int layoutWidth = 1884;
     static constexpr int layoutHeight = 1001;
 
-    VisualizationWindow(AnalysisSettings& settings, RunState& state, RunFiles& files);
+    // Without a view of the program's, the window keeps one of its own.
+    VisualizationWindow(AnalysisSettings& settings, RunState& state, RunFiles& files,
+                        WindowsView* view = nullptr);
     ~VisualizationWindow() override;
 
-    VisualizationView& view() { return *view_; }
+    WindowsView& view() { return *view_; }
     QtCanvas& canvas() { return *canvas_; }
     // The host whose dialogs the handlers use; set before the window is shown.
     void setHost(Host& host);
@@ -148,6 +141,7 @@ private:
     void onCepstrumRangeExit();
     void onCepstrumRangeLabel();
     void onZoom(Control c);
+    void onOutput(Control box, bool on);
     void onStandardize(Control c);
     void onGaussStep(bool up);
     void onHarmonicsExit(Control c);
@@ -161,7 +155,8 @@ private:
     RunFiles& files_;
     Host* host_ = nullptr;
     std::unique_ptr<QtCanvas> canvas_;
-    std::unique_ptr<VisualizationView> view_;
+    std::unique_ptr<WindowsView> ownView_;
+    WindowsView* view_;
     Surface* surface_ = nullptr;
     std::array<QWidget*, controlCount> widgets_{};
     std::array<QButtonGroup*, controlCount> groups_{};

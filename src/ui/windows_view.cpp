@@ -20,11 +20,11 @@ QString qtText(const std::string& text) {
 
 } // namespace
 
-// The stored values start as the widget was built (stored before the widget is known, so no
-// store writes back), and the operator's own changes reach the store before any handler of the
+// The stored values start as the widget was built (stored while attaching, so no store writes
+// back), and the operator's own changes reach the store before any handler of the
 // window runs (these connections come first).
 void WindowsView::attach(Control control, QWidget* w) {
-    widgets_[index(control)] = nullptr;
+    attaching_ = true;
     RunView::setEnabled(control, !w->testAttribute(Qt::WA_Disabled));
     RunView::setVisible(control, !w->isHidden());
     std::string text;
@@ -46,14 +46,15 @@ void WindowsView::attach(Control control, QWidget* w) {
         text = box->title().toStdString();
     }
     RunView::setText(control, text);
+    attaching_ = false;
     widgets_[index(control)] = w;
 }
 
 void WindowsView::attachGroup(Control control, QWidget* frame, QButtonGroup* buttons) {
     attach(control, frame);
-    widgets_[index(control)] = nullptr;
+    attaching_ = true;
     RunView::setPosition(control, buttons->checkedId());
-    widgets_[index(control)] = frame;
+    attaching_ = false;
     groups_[index(control)] = buttons;
     QObject::connect(buttons, &QButtonGroup::idToggled, frame, [this, control](int id, bool on) {
         if (on) RunView::setPosition(control, id);
@@ -65,16 +66,22 @@ QWidget* WindowsView::widget(Control control) const {
 }
 
 void WindowsView::event(ViewEvent e) {
+    PlottingView::event(e);
     for (auto& listener : eventListeners) listener(e);
 }
 
 void WindowsView::plot(PlotPoint point, std::span<const double> values) {
+    PlottingView::plot(point, values);
     for (auto& listener : plotListeners) listener(point, values);
 }
 
 void WindowsView::changed(Control control) {
+    if (attaching_) return;
     QWidget* w = widget(control);
-    if (!w) return;
+    if (!w) {
+        for (auto& listener : controlListeners) listener(control);
+        return;
+    }
     const QSignalBlocker blockWidget(w);
     w->setEnabled(enabled(control));
     w->setVisible(visible(control));

@@ -104,7 +104,7 @@ struct Program {
     AnalysisSettings s;
     RunState state;
     RunFiles files;
-    WindowsView view;
+    WindowsView view{s, state};
     DialogHost host{view};
     fs::path dir;
     std::unique_ptr<StartWindow> window;
@@ -172,7 +172,7 @@ TEST(StartWindowCreation, SmallScreenIsToldAndAbortEnds) {
     AnalysisSettings s;
     RunState state;
     RunFiles files;
-    WindowsView view;
+    WindowsView view{s, state};
     DialogHost h(view);
     host = &h;
     host->expect("Your screen parameters are: 1280x800.", QMessageBox::Abort);

@@ -559,7 +559,7 @@ TEST(VisualizationWindow, HarmonicsEditsCorrectTheirEntries) {
 
 TEST(VisualizationWindow, PointerReadoutsOfThePanels) {
     WindowRig rig;
-    VisualizationView& view = rig.window.view();
+    WindowsView& view = rig.window.view();
     const PlotPanels& p = view.panels();
     rig.settings.samplingRate = 16000;
     // Two-sided spectra: 255 bin steps over 510 pixels.

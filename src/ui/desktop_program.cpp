@@ -1,0 +1,82 @@
+#include "desktop_program.h"
+
+#include "files/init_file.h"
+#include "files/streams.h"
+#include "run/stream_selection.h"
+
+#include <QCloseEvent>
+
+namespace spectral {
+
+DesktopProgram::DesktopProgram(AnalysisSettings& settings, RunState& state, RunFiles& files,
+                               WindowsView& view, Host& host, StartWindow::Options options)
+    : s_(settings), state_(state), files_(files), view_(view), host_(host),
+      initDirectory_(options.initDirectory) {
+    options.viewerAttached = true;
+    start_ = std::make_unique<StartWindow>(settings, state, files, host, view, options);
+    if (start_->ended()) return;
+    viewer_ = std::make_unique<VisualizationWindow>(settings, state, files, &view);
+    viewer_->setHost(host);
+    viewer_->installEventFilter(this);
+    link();
+}
+
+DesktopProgram::~DesktopProgram() {
+    // The visualization window goes first: the start window's handlers may still reach it.
+    viewer_.reset();
+    start_.reset();
+}
+
+void DesktopProgram::link() {
+    VisualizationLinks& links = viewer_->links;
+    links.evaluateAnalysisNeeds = [this] {
+        evaluateAnalysisNeeds(s_, state_, files_, host_, SelectionOrigin::Viewer,
+                              view_.enabled(Control::ViewerForceF0Box));
+    };
+    // The start window's box takes the state and its handler runs; coming from the start
+    // window the box has it already, and its handler evaluates the needs itself.
+    links.outputChosen = [this](Stream stream, bool chosen) {
+        if (view_.checked(startStreamBox(stream)) != chosen)
+            chooseStartStream(s_, state_, files_, host_, stream, chosen);
+    };
+    links.enableOutputs = [this](bool unlocked) { enableStartOutputs(unlocked); };
+    links.halfPointsChanged = [this](bool on) {
+        view_.setChecked(Control::StartHalfPointsBox, on);
+    };
+    links.showStartWindow = [this] {
+        start_->show();
+        start_->raise();
+        start_->activateWindow();
+    };
+    links.saveInitFile = [this] {
+        state_.outputCode = outputCodeOf(s_);
+        state_.standardizeCode = standardizeCodeOf(s_);
+        writeInitFile(s_, state_, host_, initDirectory_);
+    };
+    links.quit = [this] { start_->halt(); };
+}
+
+void DesktopProgram::enableStartOutputs(bool unlocked) {
+    const bool multiMean = s_.chosen(Stream::MultiMean);
+    for (int id = 0; id < streamCount; ++id) {
+        const auto stream = static_cast<Stream>(id);
+        // Multi mean keeps the single streams disabled while it is chosen.
+        view_.setEnabled(startStreamBox(stream),
+                         unlocked && (stream == Stream::MultiMean || !multiMean));
+        if (auto box = startStandardizeBox(stream); box && stream != Stream::MultiMean)
+            view_.setEnabled(*box, unlocked && s_.chosen(stream));
+    }
+}
+
+// Closing the visualization window closes the program, as the start window does: a run in
+// progress ends first and keeps what it has written.
+bool DesktopProgram::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewer_.get() && event->type() == QEvent::Close) {
+        event->ignore();
+        start_->close();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace spectral
