@@ -5,6 +5,7 @@
 #include "run/stream_selection.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 
 namespace spectral {
 
@@ -54,9 +55,18 @@ void DesktopProgram::link() {
         writeInitFile(s_, state_, host_, initDirectory_);
     };
     links.quit = [this] { start_->halt(); };
+    // A run shows the visualization window as it starts: the lock now holds.
+    const QPointer<DesktopProgram> self(this);
+    view_.eventListeners.push_back([self](ViewEvent e) {
+        if (self && e == ViewEvent::ShowVisualization)
+            self->enableStartOutputs(!self->view_.checked(Control::ViewerLockOutputBox));
+    });
 }
 
+// The lock holds during a run only: before it the stream choice is made on the start window, and
+// a lock applied then would leave one click to the operator.
 void DesktopProgram::enableStartOutputs(bool unlocked) {
+    unlocked = unlocked || !start_->runActive();
     const bool multiMean = s_.chosen(Stream::MultiMean);
     for (int id = 0; id < streamCount; ++id) {
         const auto stream = static_cast<Stream>(id);

@@ -1,5 +1,6 @@
 // The start window driven as an operator drives it: typed text, clicks, and the modal dialogs
 // answered by a host that fails the test on any dialog nobody expected.
+#include "demo_run.h"
 #include "files/init_file.h"
 #include "files/results_reader.h"
 #include "files/streams.h"
@@ -22,7 +23,6 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -30,90 +30,16 @@ namespace spectral {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DialogHost;
+using testing::expectRunDialogs;
+using testing::proposeFiles;
+using testing::RunPlace;
 
-class DialogHost : public QtHost {
-public:
-    using QtHost::QtHost;
-
-    ~DialogHost() override {
-        for (const auto& e : script_) ADD_FAILURE() << "expected dialog never shown: " << e.contains;
-    }
-
-    DialogHost& expect(std::string contains, int button = QMessageBox::Ok) {
-        script_.push_back({std::move(contains), button, std::nullopt});
-        return *this;
-    }
-    DialogHost& expectFile(std::string title, std::optional<std::string> file) {
-        script_.push_back({std::move(title), 0, std::move(file)});
-        return *this;
-    }
-    std::size_t pending() const { return script_.size(); }
-
-    // Runs at every point where the core lets events through; never sleeps.
-    std::function<void()> onEvents;
-    void processEvents() override {
-        QtHost::processEvents();
-        if (onEvents) onEvents();
-    }
-    void waitForEvents() override { processEvents(); }
-
-    std::vector<std::string> shown;
-
-protected:
-    int execMessageBox(QMessageBox& box) override {
-        const std::string text = box.text().toStdString();
-        shown.push_back(text);
-        if (script_.empty() || text.find(script_.front().contains) == std::string::npos) {
-            ADD_FAILURE() << "unexpected dialog: \"" << text << "\""
-                          << (script_.empty() ? "" : ", expected one with \"" +
-                                                         script_.front().contains + "\"");
-            return QMessageBox::Abort | QMessageBox::No | QMessageBox::Ok;
-        }
-        const int button = script_.front().button;
-        script_.pop_front();
-        return button;
-    }
-    bool execFileDialog(QFileDialog& dialog) override {
-        const std::string title = dialog.windowTitle().toStdString();
-        shown.push_back(title);
-        if (script_.empty() || title.find(script_.front().contains) == std::string::npos) {
-            ADD_FAILURE() << "unexpected file dialog: \"" << title << "\"";
-            return false;
-        }
-        const auto file = script_.front().file;
-        script_.pop_front();
-        if (!file) return false;
-        dialog.selectFile(QString::fromStdString(*file));
-        return true;
-    }
-    bool execInputDialog(QInputDialog& dialog) override {
-        ADD_FAILURE() << "unexpected input box: \"" << dialog.labelText().toStdString() << "\"";
-        return false;
-    }
-
-private:
-    struct Expected {
-        std::string contains;
-        int button;
-        std::optional<std::string> file;
-    };
-    std::deque<Expected> script_;
-};
-
-struct Program {
-    AnalysisSettings s;
-    RunState state;
-    RunFiles files;
-    WindowsView view{s, state};
-    DialogHost host{view};
-    fs::path dir;
+struct Program : testing::ProgramRig {
     std::unique_ptr<StartWindow> window;
-    int endedWith = -1;
 
-    explicit Program(fs::path directory, QSize screen = {1920, 1080}) : dir(std::move(directory)) {
-        fs::create_directories(dir);
-        s.jumpMs = defaultJumpMs;
-        state.programDirectory = dir;
+    explicit Program(fs::path directory, QSize screen = {1920, 1080})
+        : ProgramRig(std::move(directory)) {
         if (screen.width() < 1680)
             host.expect("The interface of the program was prepared for the 1680x1050",
                         QMessageBox::Ignore);
@@ -121,19 +47,7 @@ struct Program {
                                                StartWindow::Options{dir, screen, false});
         window->endProgram = [this](int code) { endedWith = code; };
     }
-    QWidget* at(Control c) const { return window->control(c); }
-    void type(Control c, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(at(c));
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    void click(Control c) { qobject_cast<QAbstractButton*>(at(c))->click(); }
-    void setBox(Control c, bool on) {
-        auto* box = qobject_cast<QAbstractButton*>(at(c));
-        if (box->isChecked() != on) box->click();
-    }
+    QWidget* at(Control c) const override { return window->control(c); }
     std::string text(Control c) const {
         if (auto* e = qobject_cast<QLineEdit*>(at(c))) return e->text().toStdString();
         return view.text(c);
@@ -302,66 +216,11 @@ TEST(ProgramEnd, FinishSavesTheInitFileAndAsks) {
     EXPECT_EQ(p.endedWith, 0);
 }
 
-// A short demo recording with its labels, and the files a run writes beside it.
-struct RunPlace {
-    fs::path dir, wave, cath, results, report;
-    explicit RunPlace(const std::string& name) {
-        dir = testing::scratchFile("start_window_runs", name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        wave = dir / "demo.wav";
-        cath = dir / "demo.cath";
-        results = dir / "demo.spc";
-        report = dir / "demoReport.txt";
-        const auto rec = fixtures::demoRecording(16000, 2.0);
-        fixtures::writeWav(wave, rec.samples, rec.sampleRate);
-        fixtures::writeCath(cath, rec.labels);
-    }
-};
-
-void expectRunDialogs(DialogHost& host, const RunPlace& place) {
-    host.expectFile("Open wave file", place.wave.string())
-        .expectFile("Open cath type file", place.cath.string())
-        .expectFile("Save spectrum analysis results", place.results.string())
-        .expect("[WhereSave] File \"" + place.results.string() + "\" does not exists.")
-        .expectFile("Save to report file", place.report.string())
-        .expect("[WhereSave] File \"" + place.report.string() + "\" does not exists.")
-        .expect("End of file encountered!")
-        .expect("End of the file reading! It was read 32000 numbers.");
-}
-
-// The init file proposes the demo's files in the dialogs, as the demo script's does.
-void proposeFiles(const Program& p, const RunPlace& place) {
-    AnalysisSettings s;
-    RunState state;
-    state.wavePath = place.wave;
-    state.cathPath = place.cath;
-    state.resultsPath = place.results;
-    state.reportPath = place.report;
-    state.gaussPath = place.dir / "demoGaussSearch.txt";
-    state.outputCode = outputCodeOf(s);
-    state.standardizeCode = standardizeCodeOf(s);
-    DialogHost quiet(const_cast<WindowsView&>(p.view));
-    writeInitFile(s, state, quiet, p.dir);
-}
-
-// The preview is left at once: the run goes on to the loading.
-void leavePreview(Program& p) {
-    if (!p.at(Control::StartPreviewBox)->isHidden() &&
-        p.view.enabled(Control::StartPreviewExitButton))
-        p.click(Control::StartPreviewExitButton);
-}
-
-std::string dataRecords(const fs::path& results) {
-    ResultsReader reader(results);
-    return testing::readBytes(results).substr(8u * reader.header().recordSize);
-}
-
 TEST(EndToEnd, WindowRunEqualsTheBatchRecordsAndTheInitFileKeepsTheChoices) {
     RunPlace place("e2e");
     {
         Program p(place.dir / "program");
-        proposeFiles(p, place);
+        proposeFiles(p.view, place, p.dir);
         p.host.expect("You have changed windows width");
         p.type(Control::StartWindowWidthEdit, "512");
         qobject_cast<QAbstractButton*>(
@@ -376,7 +235,7 @@ TEST(EndToEnd, WindowRunEqualsTheBatchRecordsAndTheInitFileKeepsTheChoices) {
         p.host.expect("Analyses are finished.")
             .expect("start the analyses once more", QMessageBox::No)
             .expect("Program finished!");
-        p.host.onEvents = [&p] { leavePreview(p); };
+        p.host.onEvents = [&p] { p.leavePreview(); };
         p.click(Control::StartRunButton);
         p.host.onEvents = nullptr;
         EXPECT_EQ(p.host.pending(), 0u);
@@ -385,25 +244,9 @@ TEST(EndToEnd, WindowRunEqualsTheBatchRecordsAndTheInitFileKeepsTheChoices) {
         EXPECT_EQ(p.endedWith, 0);
     }
 
-    const fs::path batchResults = place.dir / "batch.spc";
-    const std::string command = std::string(SPECTRAL_BATCH_PROGRAM) +
-                                " --quiet --width 512 --window gauss --streams 1,7,9 --cath " +
-                                place.cath.string() + " --output " + batchResults.string() + " " +
-                                place.wave.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_EQ(dataRecords(place.results), dataRecords(batchResults));
+    testing::expectRecordsOfTheBatch(place, "--width 512 --window gauss --streams 1,7,9");
 
-    const std::string report = testing::readBytes(place.report);
-    std::size_t at = 0;
-    for (const char* section :
-         {"Wave and cath data reading started at: ", "Report file path:", "Input files paths:",
-          "Output files paths:", "Cathegories names:", "Wave and cath data reading finished at: ",
-          "Spectral analyses started at: ", "Table 1.", "Table 2.", "Analysis parameters:",
-          "Spectral analyses finished at: ", "Normalised streams:"}) {
-        const auto found = report.find(section, at);
-        EXPECT_NE(found, std::string::npos) << section;
-        if (found != std::string::npos) at = found;
-    }
+    testing::expectReportSections(place.report);
 
     // The next start shows the choices again.
     Program next(place.dir / "program");
@@ -421,11 +264,11 @@ TEST(EndToEnd, WindowRunEqualsTheBatchRecordsAndTheInitFileKeepsTheChoices) {
 TEST(EndToEnd, ClosingDuringARunLeavesACompleteResultsFile) {
     RunPlace place("close");
     Program p(place.dir / "program");
-    proposeFiles(p, place);
+    proposeFiles(p.view, place, p.dir);
     expectRunDialogs(p.host, place);
     bool closed = false;
     p.host.onEvents = [&] {
-        leavePreview(p);
+        p.leavePreview();
         if (p.state.portionNbr == 0 || closed) return;
         if (p.state.portionNbr < 6) {
             p.state.command = Command::Next;

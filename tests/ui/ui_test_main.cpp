@@ -1,5 +1,5 @@
 // The GUI tests run in one QApplication on the offscreen platform; any warning Qt gives fails
-// the test during which it came.
+// the test during which it came, except the offscreen platform's own limits.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +7,8 @@
 namespace {
 void failOnWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
+    // What the offscreen platform cannot do (raise a window, pass size hints) is no fault.
+    if (text.startsWith("This plugin does not support")) return;
     ADD_FAILURE() << "Qt warning: " << text.toStdString();
 }
 } // namespace

@@ -1,0 +1,180 @@
+// The desktop program as the operator meets it: both windows on one view, driven by clicks and
+// typed text, the dialogs answered by a host that fails the test on any it did not expect.
+#include "demo_run.h"
+#include "desktop_program.h"
+#include "files/init_file.h"
+#include "files/results_reader.h"
+#include "files/run_files.h"
+#include "run/stream_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+
+namespace spectral {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DialogHost;
+
+struct Desktop : testing::ProgramRig {
+    std::unique_ptr<DesktopProgram> program;
+
+    // Starts as the program does: both windows, the init file read, the choices shown.
+    explicit Desktop(fs::path directory) : ProgramRig(std::move(directory)) {
+        program = std::make_unique<DesktopProgram>(s, state, files, view, host,
+                                                   StartWindow::Options{dir, {1920, 1080}});
+        program->start().endProgram = [this](int code) { endedWith = code; };
+        initFile(s, state, host, dir);
+        program->start().showChoices();
+    }
+    QWidget* at(Control c) const override {
+        if (QWidget* w = program->start().control(c)) return w;
+        return program->viewer().control(c);
+    }
+    // The run waits in stepwise mode for the operator's next step.
+    bool waitingForAStep() const { return host.waiting && state.portionNbr > 0; }
+};
+
+const std::array<bool, streamCount> streams1_7_9{false, true, false, false, false, false,
+                                                 false, true, false, true, false, false};
+
+// The init file beside the program proposes the demo's files, as the demo script's does.
+fs::path programFolder(const testing::RunPlace& place) {
+    const fs::path dir = place.dir / "program";
+    fs::create_directories(dir);
+    RunView plain;
+    testing::proposeFiles(plain, place, dir);
+    return dir;
+}
+
+TEST(DesktopProgram, ARunThroughBothWindowsWritesTheBatchRecordsAndTheInitFileKeepsTheChoices) {
+    testing::RunPlace place("desktop_e2e");
+    const fs::path folder = programFolder(place);
+    {
+        Desktop d(folder);
+        d.host.expect("You have changed windows width");
+        d.type(Control::StartWindowWidthEdit, "512");
+        qobject_cast<QAbstractButton*>(
+            d.at(Control::StartWindowShapeGroup)->findChild<QButtonGroup*>()->button(1))
+            ->click();
+        for (int id : {0, 4, 5, 6, 10}) d.setBox(startStreamBox(static_cast<Stream>(id)), false);
+        EXPECT_EQ(d.s.streamChosen, streams1_7_9);
+        // The visualization window's output boxes follow the start window's.
+        for (int id = 0; id < streamCount; ++id)
+            EXPECT_EQ(d.view.checked(outputStreamBox(static_cast<Stream>(id))),
+                      streams1_7_9[id])
+                << id;
+        EXPECT_EQ(d.view.text(Control::ViewerOutputVPCBox), outputBoxCaption(d.s, Stream::vPC));
+        EXPECT_TRUE(d.at(Control::StartStreamMsPSBox)->isEnabled());
+
+        testing::expectRunDialogs(d.host, place);
+        d.host.expect("Any change in the outputs streams content will start analysis")
+            .expect("Analyses are finished.")
+            .expect("start the analyses once more", QMessageBox::No)
+            .expect("Program finished!");
+        bool switched = false;
+        d.host.onEvents = [&] {
+            d.leavePreview();
+            if (switched || !d.waitingForAStep()) return;
+            // At the first portion: continuous performance, then on.
+            switched = true;
+            EXPECT_TRUE(d.program->viewer().isVisible());
+            EXPECT_FALSE(d.at(Control::StartStreamMsPSBox)->isEnabled()); // outputs locked
+            d.click(Control::ViewerStepwiseBox);
+            d.click(Control::ViewerNextButton);
+        };
+        d.click(Control::StartRunButton);
+        d.host.onEvents = nullptr;
+        EXPECT_TRUE(switched);
+        EXPECT_EQ(d.host.pending(), 0u);
+        d.host.expect("Close program immediately?", QMessageBox::Yes);
+        d.click(Control::StartFinishButton);
+        EXPECT_EQ(d.endedWith, 0);
+    }
+
+    testing::expectRecordsOfTheBatch(place, "--width 512 --window gauss --streams 1,7,9");
+    testing::expectReportSections(place.report);
+
+    // The next start shows the choices again, in both windows.
+    Desktop next(folder);
+    EXPECT_EQ(next.s.streamChosen, streams1_7_9);
+    EXPECT_TRUE(next.button(Control::StartStreamVPCBox)->isChecked());
+    EXPECT_TRUE(next.button(Control::ViewerOutputVPCBox)->isChecked());
+    EXPECT_FALSE(next.button(Control::StartStreamMsPSBox)->isChecked());
+    EXPECT_EQ(next.state.wavePath, place.wave);
+    EXPECT_EQ(next.state.resultsPath, place.results);
+}
+
+TEST(DesktopProgram, ClosingTheVisualizationWindowDuringARunKeepsACompleteResultsFile) {
+    testing::RunPlace place("desktop_close");
+    Desktop d(programFolder(place));
+    testing::expectRunDialogs(d.host, place);
+    bool closed = false;
+    d.host.onEvents = [&] {
+        d.leavePreview();
+        if (closed || !d.waitingForAStep()) return;
+        if (d.state.portionNbr < 4) {
+            d.click(Control::ViewerNextButton);
+        } else {
+            closed = true;
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&d.program->viewer(), &close);
+        }
+    };
+    d.click(Control::StartRunButton);
+    d.host.onEvents = nullptr;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(d.endedWith, 0);
+
+    ResultsReader reader(place.results);
+    EXPECT_EQ(reader.portionCount(), 4u);
+    ResultsRecord record;
+    for (std::uint64_t i = 0; i < reader.portionCount(); ++i) {
+        reader.read(i, record);
+        EXPECT_EQ(record.slice, i + 1);
+    }
+    for (const auto& entry : fs::directory_iterator(place.dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "demo.wav" || name == "demo.cath" || name == "demo.spc" ||
+                    name == "demoReport.txt" || name == "program")
+            << "left behind: " << name;
+    }
+}
+
+// An output box of the visualization window, once the outputs are unlocked, chooses the stream
+// on the start window too, and the start window's standardize box of that stream follows.
+TEST(DesktopProgram, OutputAndStandardizeBoxesOfBothWindowsStayInStep) {
+    testing::RunPlace place("desktop_mirror");
+    Desktop d(programFolder(place));
+    ASSERT_FALSE(d.s.chosen(Stream::cPC));
+    d.host.expect("Any change in the outputs streams content will start analysis");
+    d.click(Control::ViewerLockOutputBox);
+    d.click(Control::ViewerOutputCPCBox);
+    EXPECT_TRUE(d.s.chosen(Stream::cPC));
+    EXPECT_TRUE(d.button(Control::StartStreamCPCBox)->isChecked());
+    EXPECT_TRUE(d.at(Control::StartStandardizeCPCBox)->isEnabled());
+    EXPECT_TRUE(d.s.doCPC);
+    EXPECT_TRUE(d.view.checked(Control::StartAnalysisCPCBox));
+
+    d.click(Control::ViewerStandardizeCPCBox);
+    EXPECT_TRUE(d.s.standardized(Stream::cPC));
+    EXPECT_TRUE(d.button(Control::StartStandardizeCPCBox)->isChecked());
+    EXPECT_EQ(d.view.text(Control::ViewerOutputCPCBox), outputBoxCaption(d.s, Stream::cPC));
+    EXPECT_NE(d.view.text(Control::ViewerOutputCPCBox).find('$'), std::string::npos);
+
+    d.click(Control::ViewerOutputCPCBox);
+    EXPECT_FALSE(d.s.chosen(Stream::cPC));
+    EXPECT_FALSE(d.button(Control::StartStreamCPCBox)->isChecked());
+    EXPECT_FALSE(d.at(Control::StartStandardizeCPCBox)->isEnabled());
+    EXPECT_EQ(d.view.text(Control::ViewerOutputCPCBox), "");
+}
+
+} // namespace
+} // namespace spectral
