@@ -49,5 +49,5 @@ demo_dir=$(cd demo && pwd)
 printf '%s\r\n' "$demo_dir/demo.wav" "$demo_dir/demo_gui.spc" "$demo_dir/demo_guiReport.txt" \
     "$demo_dir/demo_guiGaussSearch.txt" "$demo_dir/demo.cath" 20 phon person gender age \
     "8192 1909 35 1" > "$build/SpectrInit.txt"
-echo "Starting spectral-analysis: tick \"continuous analysis\", click \"Step analysis (Run)\" and confirm the proposed demo files."
+echo "Starting spectral-analysis: click \"Step analysis (Run)\", confirm the proposed demo files, \"Exit\" the preview, then step with \"Next\"."
 exec "$build/spectral-analysis"

@@ -1,11 +1,12 @@
-// Renders the start window during a run of the demo recording into a PNG, offscreen: the
-// parameters, the WAV header read and the signal preview's first page with its phon borders.
-//   render-windows OUT.png
+// Renders the desktop program's two windows during one run of the demo recording, offscreen:
+// the start window with its parameters, the WAV header and a page of the signal preview, and
+// the visualization window stepped to a portion in a vowel, side by side in one PNG.
+//   render-windows OUT.png [--portion K]
 #include "files/init_file.h"
 #include "files/run_files.h"
 #include "files/streams.h"
 #include "qt_host.h"
-#include "start_window.h"
+#include "desktop_program.h"
 #include "vowel_synth.h"
 #include "windows_view.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +34,12 @@ public:
         QtHost::processEvents();
         if (onEvents) onEvents();
     }
-    void waitForEvents() override { processEvents(); }
+    bool waiting = false; // the run waits for the operator's next step
+    void waitForEvents() override {
+        waiting = true;
+        processEvents();
+        waiting = false;
+    }
 
 protected:
     int execMessageBox(QMessageBox& box) override {
@@ -57,14 +64,28 @@ private:
 
 } // namespace
 
+// The two windows side by side at half size, the start window on the left.
+QImage sideBySide(const QImage& start, const QImage& viewer) {
+    const QImage a = start.scaledToHeight(start.height() / 2, Qt::SmoothTransformation);
+    const QImage b = viewer.scaledToHeight(start.height() / 2, Qt::SmoothTransformation);
+    QImage both(a.width() + 8 + b.width(), a.height(), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, a);
+    painter.drawImage(a.width() + 8, 0, b);
+    return both;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Spectral analysis");
     if (argc < 2) {
-        std::fprintf(stderr, "usage: render-windows OUT.png\n");
+        std::fprintf(stderr, "usage: render-windows OUT.png [--portion K]\n");
         return 2;
     }
+    int portion = 130;
+    if (argc >= 4 && std::string(argv[2]) == "--portion") portion = std::max(2, std::atoi(argv[3]));
     const fs::path dir = fs::temp_directory_path() /
                          ("render-windows-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(dir);
@@ -78,6 +99,7 @@ int main(int argc, char** argv) {
     WindowsView view{settings, state};
     DemoHost host(view, dir);
     settings.jumpMs = defaultJumpMs;
+    state.programDirectory = dir;
     {
         // The init file proposes the demo's files, as the demo script's does.
         RunState proposed;
@@ -90,25 +112,44 @@ int main(int argc, char** argv) {
         proposed.standardizeCode = standardizeCodeOf(settings);
         writeInitFile(settings, proposed, host, dir);
     }
-    StartWindow window(settings, state, files, host, view, {dir, {1920, 1080}, false});
+    DesktopProgram program(settings, state, files, view, host, {dir, {1920, 1080}});
+    StartWindow& window = program.start();
+    VisualizationWindow& viewer = program.viewer();
     window.endProgram = [](int) {};
+    initFile(settings, state, host, dir);
+    window.showChoices();
     window.resize(1910, 1100);
     window.show();
 
-    QImage shot;
+    auto click = [](QWidget* w) { static_cast<QAbstractButton*>(w)->click(); };
+    QImage start, shot;
     host.onEvents = [&] {
-        // A few pages on, past the leading silence, into the first vowels.
+        if (!shot.isNull()) return;
+        // A few pages of the preview on, past the leading silence, into the first vowels.
         const std::uint32_t pages = window.preview().pagesShown;
-        if (!shot.isNull() || pages == 0) return;
-        if (pages < 5) {
-            if (!window.preview().requests.next)
-                static_cast<QAbstractButton*>(window.control(Control::StartPreviewNextButton))->click();
+        if (start.isNull() && pages > 0) {
+            if (pages < 5) {
+                if (!window.preview().requests.next)
+                    click(window.control(Control::StartPreviewNextButton));
+                return;
+            }
+            start = window.grab().toImage();
+            click(window.control(Control::StartPreviewExitButton));
             return;
         }
-        shot = window.grab().toImage();
-        window.close(); // ends the run: the preview, the loading and the pass stop at once
+        if (!host.waiting) return;
+        if (int(state.portionNbr) < portion) {
+            click(viewer.control(Control::ViewerNextButton));
+            return;
+        }
+        viewer.flushPending();
+        QApplication::processEvents();
+        viewer.readPointer(viewer.view().panels().cepstrum.left + 160,
+                           viewer.view().panels().cepstrum.top + 60);
+        shot = sideBySide(start, viewer.surface()->grab().toImage());
+        window.close(); // ends the run: the pass stops and the files are closed
     };
-    static_cast<QAbstractButton*>(window.control(Control::StartRunButton))->click();
+    click(window.control(Control::StartRunButton));
     fs::remove_all(dir);
     if (shot.isNull() || !shot.save(QString::fromUtf8(argv[1]))) {
         std::fprintf(stderr, "cannot render %s\n", argv[1]);
