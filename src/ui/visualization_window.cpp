@@ -1,6 +1,7 @@
 #include "visualization_window.h"
 #include "latin1_text.h"
 
+#include "files/file_choice.h"
 #include "files/init_file.h"
 #include "files/run_files.h"
 #include "format.h"
@@ -1956,8 +1957,12 @@ void VisualizationWindow::onSearchButton() {
         settings_.rectangleFilling = std::uint16_t(settings_.windowWidth / 2 - 1);
         setText(Control::ViewerRectangleFillingEdit, std::to_string(settings_.rectangleFilling));
         state_.searchBreakRequested = false;
-        // The search chooses its results file itself and runs over the whole signal; its
-        // stepping waits pass through this window's event loop.
+        // A run is started without the Gauss search results file; the search asks for it when
+        // it is first needed (it closes the file when it ends).
+        if (files_.results.isOpen() && files_.report.isOpen() && !files_.gauss.isOpen())
+            openGaussFile(settings_, state_, files_, *host_);
+        // The search runs over the whole signal; its stepping waits pass through this window's
+        // event loop.
         WindowsSearchRun run;
         run.strip = view_->stripHooks();
         windowsSearch(settings_, state_, files_, *host_, run, ">Button12Click");

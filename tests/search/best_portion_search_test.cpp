@@ -803,6 +803,43 @@ TEST(WindowsSearch, StepwisePerformanceWaitsForTheOperator) {
     EXPECT_TRUE(stepwise.settings.stepwise);
 }
 
+// Commands that do not move on (a repaint, a changed frame count, the restart question)
+// repeat the wait before the first example, which has no example in hand yet; a Break at the
+// search's first wait ends it before anything is analysed.
+TEST(WindowsSearch, TheFirstWaitsTakeEveryCommand) {
+    Recording rec("waits", {{'a', 160.0, 0.25, 'A', 'W', 2}, {'u', 220.0, 0.25, 'B', 'M', 3}});
+    SearchRig continuous(rec);
+    continuous.settings.searchGaussIndexRange = {1, 2};
+    continuous.search();
+    const auto continuousRows = rowsAfterHead(crlfLines(readBytes(rec.gauss)), 0, "---");
+
+    SearchRig stepwise(rec);
+    stepwise.settings.searchGaussIndexRange = {1, 2};
+    stepwise.settings.stepwise = true;
+    int stayed = 0;
+    stepwise.host.onProcessEvents = [&] {
+        if (stepwise.state.command != Command::Idle) return;
+        const bool beforeFirst = stepwise.run.stage >= SearchStage::GaussPass &&
+                                 stepwise.run.exampleNumber < 0 && stayed < 3;
+        stepwise.state.command = beforeFirst ? Command::FramesChanged : Command::Next;
+        stayed += beforeFirst;
+    };
+    stepwise.search();
+    ASSERT_FALSE(stepwise.run.broken);
+    EXPECT_EQ(stayed, 3);
+    EXPECT_EQ(rowsAfterHead(crlfLines(readBytes(rec.gauss)), 0, "---"), continuousRows);
+
+    SearchRig broken(rec);
+    broken.settings.stepwise = true;
+    broken.host.onProcessEvents = [&] {
+        if (broken.run.stage == SearchStage::Waiting) broken.state.command = Command::BreakPass;
+    };
+    broken.search();
+    EXPECT_TRUE(broken.run.broken);
+    EXPECT_EQ(broken.run.totalFrames, 0u);
+    EXPECT_TRUE(broken.host.wasShown(brokenMessage));
+}
+
 TEST(WindowsSearchBatch, OptionsReachTheSearchSettings) {
     const BatchOptions o = parseBatchOptions(
         {"--windows-search", "--examples", "3", "--gauss-range", "2, 9", "--best-part-range",

@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <regex>
 
 namespace spectral {
 namespace {
@@ -850,6 +851,60 @@ TEST(VisualizationRun, StepwiseClicksWriteThePortionsTheCommandsLeadTo) {
     const std::string phon = rig.text(Control::ViewerPhonPanel);
     EXPECT_TRUE(phon.starts_with("Phon description sign set\r\n")) << phon;
     EXPECT_NE(phon.find("0\t1\t1\t#\t35\r\n"), std::string::npos) << phon;
+}
+
+// The search button at a stepwise wait: the windows search runs over the run's recording with
+// small ranges, writes its findings to the report and to the Gauss search results file, and the
+// run then goes on stepping.
+TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
+    RunRig rig;
+    const std::filesystem::path gaussFile = scratchFile("viewer", "runGaussSearch.txt");
+    std::filesystem::remove(gaussFile);
+    bool searched = false, searching = false;
+    // The operator at each wait: starts the search with small ranges, lets it run on
+    // continuously, and breaks the run once it is over (the search runs inside the click).
+    auto operatorStep = [&] {
+        if (searching) {
+            // The search chose its own streams: going continuous asks for a restart.
+            if (rig.settings.stepwise && rig.state.outputsChanged)
+                rig.host.replies.push_front(
+                    {"Would you like to start analyses from scratch?", QMessageBox::No});
+            rig.click(rig.settings.stepwise ? Control::ViewerStepwiseBox : Control::ViewerNextButton);
+        } else if (!searched) {
+            searched = true;
+            rig.click(Control::ViewerLockSearchBox);
+            rig.type(Control::ViewerSearchExamplesEdit, "1");
+            rig.type(Control::ViewerSearchGaussRangeEdit, "20, 22");
+            rig.type(Control::ViewerSearchBestPartRangeEdit, "-1, 1");
+            rig.type(Control::ViewerSearchAveragingEdit, "3");
+            rig.host.files["txt"] = gaussFile.string(); // the save dialog of the Gauss file
+            rig.host.replies.push_front({"does not exists."});
+            rig.host.replies.push_front({"Searching for optimal window finished."});
+            std::swap(rig.host.replies[0], rig.host.replies[1]);
+            searching = true;
+            rig.click(Control::ViewerSearchButton);
+            searching = false;
+        } else {
+            rig.click(Control::ViewerLockBreakBox);
+            rig.click(Control::ViewerBreakButton);
+        }
+    };
+    for (int k = 0; k < 40; ++k) rig.host.clicks.push_back(operatorStep);
+    rig.startExpected();
+    rig.finishExpected();
+    rig.window.view().setChecked(Control::ViewerLockBreakBox, true);
+    spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
+    EXPECT_TRUE(searched);
+    EXPECT_FALSE(rig.state.windowsSearchRunning);
+    // The Gauss pass went over both vowels' best portions with the three widths typed.
+    const std::string gauss = testing::readBytes(gaussFile);
+    for (const char* example : {"0 +2912 +a +K +M +35", "1 +8832 +e +L +W +42"})
+        for (const char* index : {"20", "21", "22"}) {
+            const std::regex row(std::string("\n +") + example + " +1 +Gauss +[0-9.]+ +" + index + " ");
+            EXPECT_TRUE(std::regex_search(gauss, row)) << example << " " << index << "\n" << gauss;
+        }
+    const std::string report = testing::readBytes(rig.report);
+    EXPECT_NE(report.find("Windows Search finished, find results in the report"), std::string::npos);
 }
 
 // The data records of a results file: everything after its eight header records.

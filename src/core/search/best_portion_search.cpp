@@ -667,7 +667,12 @@ bool searchNextExample(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
                        std::int32_t& lastGated, const std::string& callPath) {
     if (run.strip.hideStrip) run.strip.hideStrip();
     host.processEvents();
-    gate(s, state, files, host, run.exampleNumber);
+    // A command that does not move on (a repaint, the restart question) repeats the example in
+    // hand; before the first one there is none, so the wait goes on.
+    do {
+        gate(s, state, files, host, run.exampleNumber);
+        if (state.searchBreakRequested) return false;
+    } while (run.exampleNumber < 0);
     state.exampleStarted = true;
     const std::int32_t example = run.exampleNumber;
     lastGated = example;
@@ -849,7 +854,10 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     host.processEvents();
     host.beep();
     std::int64_t scratch = 0;
+    state.searchBreakRequested = false;
     gate(s, state, files, host, scratch);
+    // Broken before it started: the search ends as broken, with nothing searched.
+    const bool brokenAtStart = state.searchBreakRequested;
     run.savedShapeIndex = static_cast<std::int8_t>(s.windowShape);
     if (s.overwriteReports) {
         files.report.create(std::filesystem::path(files.report.path()));
@@ -871,10 +879,9 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
     writeReport(files, searchTitle());
 
     state.windowsSearchRunning = true;
-    state.searchBreakRequested = false;
     view.setText(Control::ViewerSearchButton, std::string(searchIdleCaption) + " Break");
 
-    const bool broken = !searchStages(s, state, files, host, run, callPath);
+    const bool broken = brokenAtStart || !searchStages(s, state, files, host, run, callPath);
     run.broken = broken;
     if (broken) brokenEnd(host);
 
