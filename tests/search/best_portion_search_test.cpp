@@ -803,16 +803,20 @@ TEST(WindowsSearch, StepwisePerformanceWaitsForTheOperator) {
     EXPECT_TRUE(stepwise.settings.stepwise);
 }
 
+// The Gauss file's rows of a continuous search over the widths 1 and 2.
+std::vector<std::string> continuousGaussRows(const Recording& rec) {
+    SearchRig continuous(rec);
+    continuous.settings.searchGaussIndexRange = {1, 2};
+    continuous.search();
+    return rowsAfterHead(crlfLines(readBytes(rec.gauss)), 0, "---");
+}
+
 // Commands that do not move on (a repaint, a changed frame count, the restart question)
 // repeat the wait before the first example, which has no example in hand yet; a Break at the
 // search's first wait ends it before anything is analysed.
 TEST(WindowsSearch, TheFirstWaitsTakeEveryCommand) {
     Recording rec("waits", {{'a', 160.0, 0.25, 'A', 'W', 2}, {'u', 220.0, 0.25, 'B', 'M', 3}});
-    SearchRig continuous(rec);
-    continuous.settings.searchGaussIndexRange = {1, 2};
-    continuous.search();
-    const auto continuousRows = rowsAfterHead(crlfLines(readBytes(rec.gauss)), 0, "---");
-
+    const auto continuousRows = continuousGaussRows(rec);
     SearchRig stepwise(rec);
     stepwise.settings.searchGaussIndexRange = {1, 2};
     stepwise.settings.stepwise = true;
