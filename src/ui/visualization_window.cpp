@@ -125,15 +125,15 @@ const Place places[] = {
     {Control::ViewerVPCCurveBox, 600, 825, 220, 17},
     {Control::ViewerAlignCPCBox, 582, 847, 14, 13},
     {Control::ViewerCPCCurveBox, 600, 845, 220, 17},
-    {Control::ViewerClipCepstraBox, 600, 870, 50, 17},
-    {Control::ViewerBigScaleBox, 660, 870, 80, 17},
-    {Control::ViewerWideCepstraBox, 750, 870, 100, 17},
-    {Control::ViewerCepstrumZoomInButton, 600, 892, 36, 22},
-    {Control::ViewerCepstrumZoomOutButton, 640, 892, 36, 22},
-    {Control::ViewerCepstrumZoomResetButton, 680, 892, 70, 22},
-    {Control::ViewerCepstrumZoomLabel, 755, 896, 140, 14},
-    {Control::ViewerCepstrumRangeEdit, 600, 925, 50, 20},
-    {Control::ViewerCepstrumRangeLabel, 600, 922, 200, 30},
+    {Control::ViewerClipCepstraBox, 600, 890, 50, 17},
+    {Control::ViewerBigScaleBox, 660, 890, 80, 17},
+    {Control::ViewerWideCepstraBox, 750, 890, 100, 17},
+    {Control::ViewerCepstrumZoomInButton, 600, 910, 36, 22},
+    {Control::ViewerCepstrumZoomOutButton, 640, 910, 36, 22},
+    {Control::ViewerCepstrumZoomResetButton, 680, 910, 70, 22},
+    {Control::ViewerCepstrumZoomLabel, 755, 914, 140, 14},
+    {Control::ViewerCepstrumRangeEdit, 600, 940, 50, 20},
+    {Control::ViewerCepstrumRangeLabel, 600, 937, 200, 30},
     // The small panels' titles and boxes, the play button and the finish row.
     {Control::ViewerFinishButton, 927, 92, 70, 22},
     {Control::ViewerLockFinishBox, 1002, 95, 110, 17},
@@ -1221,11 +1221,7 @@ void VisualizationWindow::wire() {
                                  setText(Control::ViewerSmallPanelTitleLabel, "Filter shape");
                                  post(Command::ParameterChanged);
                              }
-                             if (c == Control::ViewerBundleGroup) {
-                                 settings_.ccrBundle = std::uint8_t(id);
-                                 view_->visualization().bundleColour =
-                                     id % 2 == 0 ? colour::yellow : colour::lime;
-                             }
+                             if (c == Control::ViewerBundleGroup) onBundle(id);
                              if (c == Control::ViewerCategorySourceGroup)
                                  settings_.categoriesFromCenter = std::uint8_t(id);
                          });
@@ -1730,6 +1726,33 @@ Control VisualizationWindow::standardizeBoxOf(Stream stream) const {
     return none;
 }
 
+void VisualizationWindow::onBundle(int bundle) {
+    settings_.ccrBundle = std::uint8_t(bundle);
+    view_->setPosition(Control::StartBundleGroup, bundle);
+    // The bundle's stream is written with multi mean.
+    if (isChecked(Control::ViewerOutputMultiMeanBox))
+        setChecked(outputStreamBox(bundleStream(settings_.ccrBundle)), true);
+    placeMultiMeanRow();
+    setEnabled(Control::StartBundleGroup, view_->enabled(Control::StartStreamMultiMeanBox));
+    setText(Control::StartStreamMultiMeanBox, multiMeanCaption(settings_));
+}
+
+// The multi-mean row sits under the row of its bundle's domain (spectra or cepstra), in the
+// bundle's colour.
+void VisualizationWindow::placeMultiMeanRow() {
+    const bool spectral = settings_.ccrBundle < 2;
+    view_->visualization().bundleColour = settings_.ccrBundle % 2 == 0 ? colour::yellow
+                                                                       : colour::lime;
+    const Control under = spectral ? Control::ViewerCPSCurveBox : Control::ViewerCPCCurveBox;
+    const int top = control(under)->geometry().bottom() + 1 + 4;
+    for (Control c : {Control::ViewerOutputMultiMeanBox, Control::ViewerAnalysisMultiMeanBox,
+                      Control::ViewerStandardizeMultiMeanBox}) {
+        QWidget* w = control(c);
+        w->move(w->x(), c == Control::ViewerOutputMultiMeanBox ? top : top + 2);
+    }
+    drawUnderlines();
+}
+
 // "Multi Mean" takes the place of the single streams, with the averaging over 31 frames.
 void VisualizationWindow::onMultiMean(bool on) {
     state_.outputsChanged = true;
@@ -1742,6 +1765,7 @@ void VisualizationWindow::onMultiMean(bool on) {
     settings_.streamChosen[streamIndex(Stream::MultiMean)] = on;
     evaluateNeeds();
     if (on) setChecked(outputStreamBox(bundleStream(settings_.ccrBundle)), true);
+    placeMultiMeanRow();
     setVisible(Control::ViewerBundleGroup, on);
     setEnabled(Control::ViewerBundleGroup, on);
     if (host_) host_->processEvents();

@@ -150,6 +150,8 @@ private:
     void onZoom(Control c);
     void onOutput(Control box, bool on);
     void onMultiMean(bool on);
+    void onBundle(int bundle);
+    void placeMultiMeanRow();
     bool multiMeanStandardized() const;
     Control standardizeBoxOf(Stream stream) const;
     void onStandardize(Control c);

@@ -185,5 +185,28 @@ TEST(DesktopProgram, OutputAndStandardizeBoxesOfBothWindowsStayInStep) {
     EXPECT_TRUE(d.button(Control::ViewerOutputVPSBox)->isChecked()); // the bundle's stream
 }
 
+// The multi-mean bundle chosen in the visualization window is the start window's choice too,
+// and moves the multi-mean row under the cepstra in the bundle's colour.
+TEST(DesktopProgram, TheBundleChoiceIsTheSameInBothWindows) {
+    testing::RunPlace place("desktop_bundle");
+    Desktop d(programFolder(place));
+    d.host.expect("Any change in the outputs streams content will start analysis");
+    d.click(Control::ViewerLockOutputBox);
+    d.host.expect("You can add (or remove) other streams to output on the next");
+    d.click(Control::ViewerOutputMultiMeanBox);
+    d.host.expect("After locking you will be offered to restart analysis from scratch");
+    d.click(Control::ViewerLockDiagnosticBox); // the bundle group is in the diagnostic box
+    auto* bundles = d.at(Control::ViewerBundleGroup)->findChild<QButtonGroup*>();
+    bundles->button(3)->click(); // cPC
+    EXPECT_EQ(d.s.ccrBundle, 3);
+    EXPECT_EQ(d.view.position(Control::StartBundleGroup), 3);
+    EXPECT_EQ(d.button(Control::StartStreamMultiMeanBox)->text().toStdString(),
+              "11. Multi Mean (mmcPC)");
+    EXPECT_TRUE(d.s.chosen(Stream::cPC));
+    EXPECT_EQ(d.program->viewer().view().visualization().bundleColour, colour::lime);
+    EXPECT_EQ(d.at(Control::ViewerOutputMultiMeanBox)->y(),
+              d.at(Control::ViewerCPCCurveBox)->geometry().bottom() + 5);
+}
+
 } // namespace
 } // namespace spectral

@@ -221,6 +221,8 @@ void chooseStartBundle(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
     }
     view.setPosition(Control::StartBundleGroup, bundle);
     view.setEnabled(Control::StartBundleGroup, false);
+    view.setPosition(Control::ViewerBundleGroup, bundle);
+    view.setEnabled(Control::ViewerBundleGroup, view.checked(Control::ViewerOutputMultiMeanBox));
     showMultiMeanCaption(s, view);
     mirrorStartStreams(s, view);
     if (s.lockDiagnosticBox && s.streamChosen[streamIndex(Stream::MultiMean)])
