@@ -68,6 +68,7 @@ struct WindowRun {
         state.resultsPath = dir / (stem + "Window.spc");
         state.reportPath = dir / (stem + "WindowReport.txt");
         window.setHost(host);
+        window.screen = {1920, 1080};
     }
 };
 

@@ -18,6 +18,7 @@ DesktopProgram::DesktopProgram(AnalysisSettings& settings, RunState& state, RunF
     if (start_->ended()) return;
     viewer_ = std::make_unique<VisualizationWindow>(settings, state, files, &view);
     viewer_->setHost(host);
+    viewer_->screen = options.screen;
     viewer_->installEventFilter(this);
     link();
 }

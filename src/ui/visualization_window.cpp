@@ -6,6 +6,8 @@
 #include "format.h"
 #include "host.h"
 #include "qt_canvas.h"
+#include "analysis/band_filters.h"
+#include "analysis/weighting_windows.h"
 #include "run/stream_selection.h"
 #include "search/best_portion_search.h"
 
@@ -30,7 +32,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -824,6 +828,9 @@ void VisualizationWindow::initialState() {
     for (const Hint& h : hints) control(h.control)->setToolTip(shown(h.text));
     control(Control::ViewerPCCurveBox)
         ->setToolTip("Remember! Cepstrum components represent harmonics of a spectrum component.");
+    control(Control::ViewerMsPSCurveBox)
+        ->setToolTip(QString::fromUtf8("Zakres melowy jest rozciągnięty tak, by jego krańce "
+                                       "pokrywały się z krańcami osi częstotliwości"));
     control(Control::ViewerVPSCurveBox)
         ->setToolTip(shown("For averaging constant, i.e. \"" +
                            caption(Control::ViewerAveragingFramesLabel) + "\", declared in the \"" +
@@ -984,8 +991,8 @@ void VisualizationWindow::enableOutputs(bool unlocked) {
     }
     for (const MirrorRow& row : mirrorRows)
         if (row.standardize != none) setEnabled(row.standardize, unlocked);
-    setEnabled(Control::ViewerOutputMultiMeanBox, unlocked && settings_.doMultiMean);
-    setEnabled(Control::ViewerBundleGroup, unlocked && settings_.doMultiMean);
+    setEnabled(Control::ViewerOutputMultiMeanBox, unlocked);
+    setEnabled(Control::ViewerBundleGroup, unlocked);
     setEnabled(Control::ViewerForceF0Box, unlocked);
     if (links.enableOutputs) links.enableOutputs(unlocked);
 }
@@ -1074,6 +1081,47 @@ void VisualizationWindow::drawUnderlines() {
     repaintSurface();
 }
 
+// "dB" and "Stretch X-axis" redraw the small panel's current drawing at once.
+void VisualizationWindow::redrawSmallPanel() {
+    if (!host_) return;
+    if (text(Control::ViewerSmallPanelTitleLabel) != "Windows weights spectrum") {
+        filtersShape(settings_, state_, *host_);
+        return;
+    }
+    const std::size_t n = settings_.windowWidth;
+    if (state_.weights.size() < n || state_.frameRe.size() < n || state_.frameIm.size() < n ||
+        state_.powerSpectrum.size() < n || state_.phase.size() < n)
+        return;
+    // The transform's work vectors may hold the portion in hand: they are given back.
+    const auto re = state_.frameRe, im = state_.frameIm, ps = state_.powerSpectrum,
+               phase = state_.phase;
+    windowsWeightsSpectrum(settings_, state_, *host_);
+    state_.frameRe = re;
+    state_.frameIm = im;
+    state_.powerSpectrum = ps;
+    state_.phase = phase;
+}
+
+// Every check box placed on the window gets a frame one pixel outside it: a curve toggle and its
+// alignment box in the curve's colour, the others in sky blue (they have the window's colour).
+void VisualizationWindow::drawCheckBoxFrames() {
+    Canvas& c = *canvas_;
+    std::array<Rgb, controlCount> colours;
+    colours.fill(rgb(166, 202, 240));
+    for (const CurveColour& cc : curveColours) colours[std::size_t(cc.toggle)] = cc.colour;
+    for (const auto& [box, toggle] : alignOf)
+        colours[std::size_t(box)] = colours[std::size_t(toggle)];
+    colours[std::size_t(Control::ViewerAlignWeightedBox)] = colour::red;
+    for (std::size_t i = 0; i < controlCount; ++i) {
+        auto* box = qobject_cast<QCheckBox*>(widgets_[i]);
+        if (!box || box->parentWidget() != surface_ || box->isHidden()) continue;
+        c.setPenColour(colours[i]);
+        const QRect r = box->geometry();
+        c.rectangle(r.left() - 1, r.top() - 1, r.right() + 2, r.bottom() + 2);
+    }
+    repaintSurface();
+}
+
 void VisualizationWindow::drawGuideLine() {
     const QRect head = control(Control::ViewerAlignHeadLabel)->geometry();
     const QRect cpc = control(Control::ViewerAlignCPCBox)->geometry();
@@ -1101,11 +1149,11 @@ std::string VisualizationWindow::screenNotice(int width, int height, int screenW
 }
 
 void VisualizationWindow::activate() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize size = screen->size();
-        const std::string notice = screenNotice(width(), height(), size.width(), size.height());
-        if (!notice.empty() && host_) host_->message(notice);
-    }
+    QSize size = screen;
+    if (!size.isValid())
+        if (QScreen* primary = QGuiApplication::primaryScreen()) size = primary->size();
+    const std::string notice = screenNotice(width(), height(), size.width(), size.height());
+    if (!notice.empty() && host_) host_->message(notice);
     view_->event(ViewEvent::FocusNext);
     for (const auto& [box, toggle] : alignOf) {
         QPalette pal = control(box)->palette();
@@ -1118,6 +1166,7 @@ void VisualizationWindow::activate() {
     drawGuideLine();
     if (isChecked(Control::ViewerStandardizePSBox)) onStandardize(Control::ViewerStandardizePSBox);
     if (isChecked(Control::ViewerStandardizePCBox)) onStandardize(Control::ViewerStandardizePCBox);
+    drawCheckBoxFrames();
     view_->event(ViewEvent::RecomputeCepstrumRange);
     drawUnderlines();
     state_.outputsChanged = false;
@@ -1251,9 +1300,7 @@ void VisualizationWindow::wire() {
     for (Control c : {Control::ViewerFilterDbBox, Control::ViewerStretchXBox})
         onToggle(c, [this](bool) {
             copyCurveToggles();
-            if (text(Control::ViewerSmallPanelTitleLabel) != "Windows weights spectrum")
-                setText(Control::ViewerSmallPanelTitleLabel, "Filters shape");
-            state_.weightsDirty = true;
+            redrawSmallPanel();
         });
     onToggle(Control::ViewerWindowsGraphOffBox, [this](bool on) {
         copyCurveToggles();
@@ -1314,6 +1361,9 @@ void VisualizationWindow::wire() {
     });
     onToggle(Control::ViewerForceF0Box, [this](bool on) {
         settings_.forceF0 = on;
+        setChecked(Control::StartAnalysisPCBox, on);
+        setChecked(Control::ViewerAnalysisPCBox, on);
+        if (on && host_) host_->message("Calculation of F0 will be forced from now");
         evaluateNeeds();
         post(Command::AskRestart);
     });
@@ -1445,6 +1495,22 @@ void VisualizationWindow::wire() {
             post(Command::FramesChanged);
         });
 
+    onExit(Control::ViewerSearchAveragingEdit, [this] {
+        const std::string s = text(Control::ViewerSearchAveragingEdit);
+        if (state_.windowsSearchRunning || integerOf(s)) return;
+        if (host_)
+            host_->message("The \"" + s + "\" in the \"" +
+                           caption(Control::ViewerSearchAveragingLabel) + "\" is not an integer!");
+        control(Control::ViewerSearchAveragingEdit)->setFocus();
+        post(Command::FramesChanged);
+    });
+    // Scrolling lets the next portion wait even in a continuous run, and draws it again.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
+            state_.forceWait = true;
+            post(Command::Recompute);
+        });
+
     // Diagnostic box.
     QObject::connect(edit(Control::ViewerAveragingFramesEdit), &QLineEdit::textChanged,
                      control(Control::ViewerAveragingFramesEdit),
@@ -1549,6 +1615,27 @@ void VisualizationWindow::wire() {
         static_cast<QPlainTextEdit*>(control(c))->viewport()->installEventFilter(this);
 }
 
+bool VisualizationWindow::event(QEvent* e) {
+    const bool handled = QScrollArea::event(e);
+    if (e->type() == QEvent::WindowActivate && !activating_) {
+        activating_ = true;
+        activate();
+        activating_ = false;
+    }
+    return handled;
+}
+
+// The overview strip follows the window's width; the curves are drawn again in place.
+void VisualizationWindow::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    if (!isVisible() || !e->oldSize().isValid() || e->oldSize().width() == e->size().width())
+        return;
+    PlotArea& strip = view_->panels().strip;
+    strip.width = std::clamp(viewport()->width() - strip.left - 60, 100, layoutWidth - strip.left - 60);
+    drawGuideLine();
+    post(Command::Recompute, false);
+}
+
 bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         for (Control c : harmonicsEdits)
@@ -1613,6 +1700,7 @@ void VisualizationWindow::onCurveToggle(Control c) {
 }
 
 void VisualizationWindow::onOutput(Control box, bool on) {
+    if (box == Control::ViewerOutputMultiMeanBox) return onMultiMean(on);
     state_.outputsChanged = true;
     for (std::size_t s = 0; s < streamCount; ++s) {
         if (outputStreamBox(Stream(s)) != box) continue;
@@ -1627,23 +1715,89 @@ void VisualizationWindow::onOutput(Control box, bool on) {
     enableOutputs(!isChecked(Control::ViewerLockOutputBox));
 }
 
-void VisualizationWindow::onStandardize(Control c) {
-    standardizationChanged_ = true;
-    for (const MirrorRow& row : mirrorRows) {
-        if (row.standardize != c || row.output == none) continue;
+// Whether multi mean is standardized: the state of the standardize box of the bundle's stream
+// while "Multi Mean" is checked.
+bool VisualizationWindow::multiMeanStandardized() const {
+    if (!isChecked(Control::ViewerOutputMultiMeanBox)) return false;
+    const Control box = standardizeBoxOf(bundleStream(settings_.ccrBundle));
+    return box != none && isChecked(box);
+}
+
+Control VisualizationWindow::standardizeBoxOf(Stream stream) const {
+    for (const MirrorRow& row : mirrorRows)
+        if (row.output != none && row.output == outputStreamBox(stream)) return row.standardize;
+    return none;
+}
+
+// "Multi Mean" takes the place of the single streams, with the averaging over 31 frames.
+void VisualizationWindow::onMultiMean(bool on) {
+    state_.outputsChanged = true;
+    if (!on) setText(Control::ViewerOutputMultiMeanBox, "");
+    if (links.outputChosen) links.outputChosen(Stream::MultiMean, on);
+    if (on)
         for (std::size_t s = 0; s < streamCount; ++s)
-            if (outputStreamBox(Stream(s)) == row.output) {
-                settings_.standardizeStream[s] = isChecked(c);
-                // The start window's box of the stream and the "$" of the output caption follow.
-                if (auto start = startStandardizeBox(Stream(s))) setChecked(*start, isChecked(c));
-                if (Stream(s) != Stream::MultiMean)
-                    setText(row.output, outputBoxCaption(settings_, Stream(s)));
-            }
+            if (Stream(s) != Stream::MultiMean) setChecked(outputStreamBox(Stream(s)), false);
+    if (on) setText(Control::ViewerAveragingFramesEdit, "31");
+    settings_.streamChosen[streamIndex(Stream::MultiMean)] = on;
+    evaluateNeeds();
+    if (on) setChecked(outputStreamBox(bundleStream(settings_.ccrBundle)), true);
+    setVisible(Control::ViewerBundleGroup, on);
+    setEnabled(Control::ViewerBundleGroup, on);
+    if (host_) host_->processEvents();
+    if (links.outputChosen) links.outputChosen(Stream::MultiMean, on);
+    if (on && text(Control::ViewerOutputMultiMeanBox).empty())
+        setText(Control::ViewerOutputMultiMeanBox, multiMeanCaption(settings_));
+    setChecked(Control::ViewerStandardizeMultiMeanBox, multiMeanStandardized());
+    drawUnderlines();
+    enableOutputs(!isChecked(Control::ViewerLockOutputBox));
+}
+
+void VisualizationWindow::onStandardize(Control c) {
+    const bool on = isChecked(c);
+    if (c == Control::ViewerStandardizeMultiMeanBox) {
+        if (isChecked(Control::ViewerOutputMultiMeanBox))
+            setChecked(standardizeBoxOf(bundleStream(settings_.ccrBundle)), on);
+        settings_.standardizeStream[streamIndex(Stream::MultiMean)] = on;
+        setChecked(Control::StartStandardizeMultiMeanBox, on);
+        return;
     }
-    if (c == Control::ViewerOutputMultiMeanBox) return;
+    for (std::size_t s = 0; s < streamCount; ++s) {
+        if (standardizeBoxOf(Stream(s)) != c) continue;
+        settings_.standardizeStream[s] = on;
+        // The start window's box of the stream and the "$" of the output caption follow.
+        if (auto start = startStandardizeBox(Stream(s))) setChecked(*start, on);
+        setText(outputStreamBox(Stream(s)), outputBoxCaption(settings_, Stream(s)));
+    }
+    auto& vis = view_->visualization();
+    switch (c) {
+    case Control::ViewerStandardizePSBox:
+        if (on) {
+            settings_.spectrumRange = std::uint16_t(settings_.spectrumRangeDefault >> 4);
+            vis.cepstrumRange = std::uint16_t(vis.cepstrumRangeBase / 5);
+        } else {
+            settings_.spectrumRange = 80;
+            vis.cepstrumRange = vis.cepstrumRangeBase;
+        }
+        settings_.spectrumRangeDefault = settings_.spectrumRange;
+        setText(Control::ViewerSpectrumZoomResetButton,
+                "Reset " + std::to_string(settings_.spectrumRangeDefault));
+        break;
+    case Control::ViewerStandardizePCBox:
+        vis.cepstrumRange = on ? 7 : vis.cepstrumRangeBase;
+        break;
+    case Control::ViewerStandardizeVPSBox:
+    case Control::ViewerStandardizeCPSBox:
+    case Control::ViewerStandardizeVPCBox:
+    case Control::ViewerStandardizeCPCBox:
+        setChecked(Control::ViewerStandardizeMultiMeanBox, multiMeanStandardized());
+        break;
+    default:
+        break;
+    }
     copyCurveToggles();
     signalRangeRule();
-    evaluateNeeds();
+    standardizationChanged_ = true;
+    post(Command::RewindRunOn, false);
 }
 
 void VisualizationWindow::onStepwise(bool on) {

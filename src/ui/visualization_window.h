@@ -95,7 +95,12 @@ public:
     void viewEvent(ViewEvent e);
     void repaintSurface();
 
+    // The screen the activation notice compares the window with (unset: the primary screen).
+    QSize screen;
+
 protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -124,6 +129,8 @@ private:
     void signalRangeRule();
     void drawUnderlines();
     void drawGuideLine();
+    void drawCheckBoxFrames();
+    void redrawSmallPanel();
     void showJumpInSearchRange();
 
     void onCurveToggle(Control c);
@@ -142,6 +149,9 @@ private:
     void onCepstrumRangeLabel();
     void onZoom(Control c);
     void onOutput(Control box, bool on);
+    void onMultiMean(bool on);
+    bool multiMeanStandardized() const;
+    Control standardizeBoxOf(Stream stream) const;
     void onStandardize(Control c);
     void onGaussStep(bool up);
     void onHarmonicsExit(Control c);
@@ -162,6 +172,7 @@ private:
     std::array<QButtonGroup*, controlCount> groups_{};
     std::unique_ptr<Player> player_;
     bool syncing_ = false;
+    bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
     bool standardizationChanged_ = false;

@@ -174,6 +174,15 @@ TEST(DesktopProgram, OutputAndStandardizeBoxesOfBothWindowsStayInStep) {
     EXPECT_FALSE(d.button(Control::StartStreamCPCBox)->isChecked());
     EXPECT_FALSE(d.at(Control::StartStandardizeCPCBox)->isEnabled());
     EXPECT_EQ(d.view.text(Control::ViewerOutputCPCBox), "");
+
+    // "Multi Mean" chooses stream 11 on the start window, which sets the single streams aside.
+    d.host.expect("You can add (or remove) other streams to output on the next");
+    d.click(Control::ViewerOutputMultiMeanBox);
+    EXPECT_TRUE(d.button(Control::StartStreamMultiMeanBox)->isChecked());
+    EXPECT_FALSE(d.button(Control::StartStreamPSBox)->isChecked());
+    EXPECT_FALSE(d.at(Control::StartStreamPSBox)->isEnabled());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(d.at(Control::StartAveragingFramesEdit))->text(), "31");
+    EXPECT_TRUE(d.button(Control::ViewerOutputVPSBox)->isChecked()); // the bundle's stream
 }
 
 } // namespace

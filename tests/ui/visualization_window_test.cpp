@@ -1,9 +1,11 @@
 // The visualization window offscreen: its handlers through real clicks and edits, the run's
 // stepping wait driven by clicks, and every modal dialog answered by a script; a dialog the
 // script does not expect fails the test with its text.
+#include "analysis/band_filters.h"
 #include "batch/batch_run.h"
 #include "files/results_reader.h"
 #include "files/run_files.h"
+#include "qt_canvas.h"
 #include "qt_host.h"
 #include "run/run_driver.h"
 #include "support/test_files.h"
@@ -24,6 +26,8 @@
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QApplication>
+#include <QScrollBar>
+#include <QTest>
 
 #include <deque>
 #include <functional>
@@ -109,7 +113,10 @@ struct WindowRig {
     VisualizationWindow window{settings, state, files};
     ScriptHost host{window.view()};
 
-    WindowRig() { window.setHost(host); }
+    WindowRig() {
+        window.setHost(host);
+        window.screen = {1920, 1080};
+    }
     ~WindowRig() {
         for (const auto& r : host.replies) ADD_FAILURE() << "dialog never shown: " << r.contains;
     }
@@ -518,6 +525,139 @@ TEST(VisualizationWindow, NepersSwitchBothRanges) {
     rig.click(Control::ViewerNeperBox);
     EXPECT_EQ(rig.settings.spectrumRange, 80);
     EXPECT_EQ(rig.vis().cepstrumRange, 2000);
+}
+
+struct StandardizeCase {
+    const char* name;
+    Control box;
+    std::uint16_t spectrumRange, cepstrumRange; // after checking the box
+};
+class StandardizeRow : public ::testing::TestWithParam<StandardizeCase> {};
+TEST_P(StandardizeRow, SetsItsRangesMarksTheCaptionAndReaverages) {
+    const StandardizeCase& c = GetParam();
+    WindowRig rig;
+    rig.host.expect("Any change in the outputs streams content");
+    rig.click(Control::ViewerLockOutputBox);
+    rig.vis().cepstrumRangeBase = rig.vis().cepstrumRange = 1000;
+    rig.settings.spectrumRange = rig.settings.spectrumRangeDefault = 80;
+    rig.click(c.box);
+    EXPECT_EQ(rig.settings.spectrumRange, c.spectrumRange);
+    EXPECT_EQ(rig.vis().cepstrumRange, c.cepstrumRange);
+    EXPECT_EQ(rig.state.command, Command::RewindRunOn);
+    if (c.box == Control::ViewerStandardizePSBox)
+        EXPECT_EQ(rig.text(Control::ViewerSpectrumZoomResetButton), "Reset 5");
+    // The output box of a chosen stream shows the "$".
+    const Control output = c.box == Control::ViewerStandardizePSBox ? Control::ViewerOutputPSBox
+                                                                    : Control::ViewerOutputPCBox;
+    EXPECT_NE(rig.text(output).find('$'), std::string::npos) << rig.text(output);
+    rig.click(c.box);
+    EXPECT_EQ(rig.vis().cepstrumRange, 1000);
+    EXPECT_EQ(rig.text(output).find('$'), std::string::npos) << rig.text(output);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StandardizeRow,
+    ::testing::Values(StandardizeCase{"PS", Control::ViewerStandardizePSBox, 5, 200},
+                      StandardizeCase{"PC", Control::ViewerStandardizePCBox, 80, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VisualizationWindow, MultiMeanTakesThePlaceOfTheSingleStreams) {
+    WindowRig rig;
+    rig.host.expect("Any change in the outputs streams content");
+    rig.click(Control::ViewerLockOutputBox);
+    rig.settings.ccrBundle = 2; // vPC
+    rig.click(Control::ViewerOutputMultiMeanBox);
+    EXPECT_TRUE(rig.settings.chosen(Stream::MultiMean));
+    for (Stream s : {Stream::Signal, Stream::PS, Stream::msPS, Stream::PC, Stream::mPC})
+        EXPECT_FALSE(rig.checked(outputStreamBox(s))) << streamIndex(s);
+    EXPECT_TRUE(rig.checked(Control::ViewerOutputVPCBox)); // the bundle's stream
+    EXPECT_EQ(rig.text(Control::ViewerAveragingFramesEdit), "31");
+    EXPECT_TRUE(rig.window.view().visible(Control::ViewerBundleGroup));
+    // Multi mean is standardized with its bundle's stream.
+    rig.click(Control::ViewerStandardizeVPCBox);
+    EXPECT_TRUE(rig.checked(Control::ViewerStandardizeMultiMeanBox));
+    EXPECT_TRUE(rig.settings.standardized(Stream::MultiMean));
+    rig.click(Control::ViewerOutputMultiMeanBox);
+    EXPECT_FALSE(rig.settings.chosen(Stream::MultiMean));
+    EXPECT_FALSE(rig.checked(Control::ViewerStandardizeMultiMeanBox));
+    EXPECT_FALSE(rig.window.view().visible(Control::ViewerBundleGroup));
+    EXPECT_EQ(rig.text(Control::ViewerOutputMultiMeanBox), ""); // unchecked, it loses its caption
+    rig.click(Control::ViewerOutputMultiMeanBox);
+    EXPECT_EQ(rig.text(Control::ViewerOutputMultiMeanBox), "11. Multi Mean (mmvPC)");
+}
+
+TEST(VisualizationWindow, ForcingF0SaysSoAndShowsThePCAnalysis) {
+    WindowRig rig;
+    rig.host.expect("Any change in the outputs streams content");
+    rig.click(Control::ViewerLockOutputBox);
+    rig.host.expect("Calculation of F0 will be forced from now");
+    rig.click(Control::ViewerForceF0Box);
+    EXPECT_TRUE(rig.settings.forceF0);
+    EXPECT_TRUE(rig.settings.doPC);
+    EXPECT_TRUE(rig.checked(Control::ViewerAnalysisPCBox));
+    EXPECT_TRUE(rig.checked(Control::StartAnalysisPCBox));
+    EXPECT_EQ(rig.state.command, Command::AskRestart);
+}
+
+TEST(VisualizationWindow, LeavingTheSearchAveragingEditWithNoIntegerSaysSoAndStays) {
+    WindowRig rig;
+    rig.click(Control::ViewerLockSearchBox);
+    rig.window.show();
+    rig.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
+    rig.host.expect("The \"4x\" in the \"Nbr of frames in averaging\" is not an integer!");
+    rig.host.expect("The \"4x\" in the \"Nbr of frames in averaging\" is not an integer!");
+    rig.state.command = Command::Idle;
+    rig.type(Control::ViewerSearchAveragingEdit, "4x");
+    EXPECT_TRUE(rig.edit(Control::ViewerSearchAveragingEdit)->hasFocus());
+    EXPECT_EQ(rig.state.command, Command::FramesChanged);
+    rig.edit(Control::ViewerSearchAveragingEdit)->setText("41"); // lets the focus go
+    rig.window.hide();
+}
+
+// "dB" draws the filter panel again at once, on its other scale.
+TEST(VisualizationWindow, TheDbBoxRedrawsTheFilterPanel) {
+    WindowRig rig;
+    rig.settings.filterChoice = 2; // the 1000 Hz bell
+    filtersShape(rig.settings, rig.state, rig.host);
+    const PlotArea a = rig.window.view().panels().filterGraph;
+    const QRect panel(a.left, a.top, a.width, a.height);
+    const QImage before = rig.window.canvas().image().copy(panel);
+    rig.click(Control::ViewerFilterDbBox);
+    EXPECT_FALSE(rig.vis().filterDb);
+    EXPECT_NE(rig.window.canvas().image().copy(panel), before);
+    EXPECT_EQ(rig.text(Control::ViewerSmallPanelTitleLabel), "Filters shape");
+}
+
+// Resizing: the overview strip takes the window's width less its left margin and 60 pixels;
+// scrolling: the next portion waits even in a continuous run. Both draw the portion again.
+TEST(VisualizationWindow, ResizingAndScrollingRedrawInPlace) {
+    WindowRig rig;
+    rig.window.show();
+    rig.state.command = Command::Idle;
+    rig.window.resize(1400, 900);
+    QApplication::processEvents();
+    const PlotArea& strip = rig.window.view().panels().strip;
+    EXPECT_EQ(strip.width, rig.window.viewport()->width() - strip.left - 60);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
+    EXPECT_FALSE(rig.vis().redrawFrames);
+
+    rig.state.command = Command::Idle;
+    rig.state.forceWait = false;
+    rig.window.verticalScrollBar()->setValue(40);
+    EXPECT_TRUE(rig.state.forceWait);
+    EXPECT_EQ(rig.state.command, Command::Recompute);
+    rig.window.hide();
+}
+
+TEST(VisualizationWindow, ActivationFramesTheCheckBoxesInTheirColours) {
+    WindowRig rig;
+    rig.window.activate();
+    const QImage& image = rig.window.canvas().image();
+    const QRect ps = rig.window.control(Control::ViewerPSCurveBox)->geometry();
+    EXPECT_EQ(QColor(image.pixel(ps.left() - 1, ps.top() + 3)), QColor(Qt::blue));
+    // The other boxes have the window's colour: they are framed in sky blue.
+    const QRect clip = rig.window.control(Control::ViewerClipSpectraBox)->geometry();
+    EXPECT_EQ(QColor(image.pixel(clip.left() - 1, clip.top() + 3)), QColor(166, 202, 240));
 }
 
 TEST(VisualizationWindow, GaussStepsStopAtZero) {
