@@ -320,7 +320,9 @@ void StartWindow::buildPreviewControls(QWidget* w) {
     view_.attach(Control::StartBreakReadingButton, breakReading);
     connect(breakReading, &QPushButton::clicked, this, [this] { state_.readingBreak = true; });
     label(Control::StartReadingPercentLabel, "", {850, 340, 80, 20});
-    label(Control::StartPointerLabel, "", {1600, 300, 260, 20});
+    // The pointer's screen coordinates, under the small drawings that the pointer reads.
+    label(Control::StartPointerLabel, "",
+          {windowGraphPlace.left, windowGraphPlace.bottom() + 14, 300, 20});
 }
 
 void StartWindow::buildSmallDrawings(QWidget* w) {
