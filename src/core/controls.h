@@ -157,6 +157,10 @@ enum class ControlKind : std::uint8_t {
     X(StartF0WindowShapeGroup, Start, RadioGroup, "F0 win", "Form1.RadioGroup3") \
     X(StartWindowShapeGroup, Start, RadioGroup, "recognition windows shape", "Form1.RadioGroup7") \
     X(StartStatusBar, Start, StatusBar, "(status bar, three panels)", "Form1.StatusBar1") \
+    X(StartFilterShapeLabel, Start, Label, "filter shape", "Form1.Label57") \
+    X(StartFilterShapePanel, Start, Panel, "(filter shape drawing)", "Form1.Panel4") \
+    X(StartWindowGraphTitleLabel, Start, Label, "(title of the weighting window drawing)", "Form1.Label5") \
+    X(StartWindowGraphPanel, Start, Panel, "(weighting window drawing)", "Form1.Panel6") \
     X(ViewerBackButton, Viewer, Button, "Bac&k", "Form2.Button2") \
     X(ViewerNextButton, Viewer, Button, "&Next", "Form2.Button4") \
     X(ViewerSaveRecordButton, Viewer, Button, "Save &record", "Form2.Button5") \

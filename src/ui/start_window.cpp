@@ -22,11 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -46,6 +49,15 @@ constexpr int surfaceWidth = 1900;
 constexpr int surfaceHeight = 1040;
 constexpr int fontSize = 8; // the layout's 8-point font
 constexpr int multiMeanId = 11;
+// The small drawings sit side by side under the WAV data parameters; their titles 16 pixels
+// above them. The filter drawing is as high as the weighting window's, its width follows.
+constexpr PlotArea windowGraphPlace{1180, 840, 185, 105};
+constexpr int filterGraphLeft = 1420;
+constexpr int titleRise = 16;
+// The preview strip keeps at least this width, however narrow the window gets: a page must
+// hold samples.
+constexpr int minimumStripWidth = 100;
+constexpr int endLabelInset = 120; // the "End" label's left edge from the strip's right edge
 
 constexpr std::string_view averagingLabelCaption =
     "Constant contribution remove Frame nbr in averaging";
@@ -59,6 +71,20 @@ const char* const bundleItems[] = {"vPS", "cPS", "vPC", "cPC"};
 
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QRect qrect(const PlotArea& a) {
+    return {a.left, a.top, a.width, a.height};
+}
+
+// A caption as shown: the accelerator mark dropped, a doubled one kept as one ampersand.
+std::string shownCaption(std::string_view c) {
+    std::string out;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (c[i] == '&' && i + 1 < c.size()) ++i;
+        out += c[i];
+    }
+    return out;
 }
 
 std::string caption(Control c) {
@@ -89,20 +115,27 @@ std::optional<double> realNumber(const QString& text) {
 
 } // namespace
 
+// The window's background: it shows the canvas, and the pointer read-outs follow the mouse over
+// it (not over the controls on it).
 class StartWindow::Surface : public QWidget {
 public:
-    Surface(QtCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
+    Surface(StartWindow& window, QWidget* parent) : QWidget(parent), window_(window) {
         setFixedSize(surfaceWidth, surfaceHeight);
+        setMouseTracking(true);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
-        painter.drawImage(0, 0, canvas_.image());
+        painter.drawImage(e->rect(), window_.canvas_.image(), e->rect());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const QPoint at = e->position().toPoint();
+        if (!childAt(at)) window_.readPointer(at.x(), at.y());
     }
 
 private:
-    QtCanvas& canvas_;
+    StartWindow& window_;
 };
 
 StartWindow::StartWindow(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
@@ -129,7 +162,7 @@ QWidget* StartWindow::control(Control c) const {
 
 void StartWindow::build() {
     scroll_ = new QScrollArea(this);
-    surface_ = new Surface(canvas_, scroll_);
+    surface_ = new Surface(*this, scroll_);
     scroll_->setWidget(surface_);
     QPalette grey = surface_->palette();
     grey.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA4));
@@ -160,6 +193,7 @@ void StartWindow::build() {
     };
 
     buildPreviewControls(w);
+    buildSmallDrawings(w);
 
     auto* runButton = new QPushButton(q(caption(Control::StartRunButton)), w);
     put(Control::StartRunButton, runButton, {980, 250, 190, 36});
@@ -258,7 +292,7 @@ void StartWindow::buildPreviewControls(QWidget* w) {
     label(Control::StartPreviewFirstLabel, "Signal preview",
           {stripLeft + 52, preview_.strip.bottom() - fontSize - 5 + 20, 300, 18});
     label(Control::StartPreviewStartLabel, "Start", {stripLeft, below + 16, 200, 18});
-    label(Control::StartPreviewEndLabel, "End", {preview_.strip.right() - 120, below + 16, 140, 18});
+    label(Control::StartPreviewEndLabel, "End", {preview_.strip.right() - endLabelInset, below + 16, 140, 18});
 
     auto* box = new QGroupBox("Signal preview manipulation box", w);
     box->setGeometry(50, 240, 900, 90);
@@ -286,7 +320,126 @@ void StartWindow::buildPreviewControls(QWidget* w) {
     view_.attach(Control::StartBreakReadingButton, breakReading);
     connect(breakReading, &QPushButton::clicked, this, [this] { state_.readingBreak = true; });
     label(Control::StartReadingPercentLabel, "", {850, 340, 80, 20});
-    label(Control::StartPointerLabel, "", {1600, 300, 260, 20});
+    // The pointer's screen coordinates, under the small drawings that the pointer reads.
+    label(Control::StartPointerLabel, "",
+          {windowGraphPlace.left, windowGraphPlace.bottom() + 14, 300, 20});
+}
+
+void StartWindow::buildSmallDrawings(QWidget* w) {
+    windowArea_ = windowGraphPlace;
+    filterArea_ = {filterGraphLeft, windowGraphPlace.top, 0, windowGraphPlace.height};
+    filterArea_.width = filterPanelWidth();
+    // The drawings are made on the canvas; these stand for the two panels in the layout.
+    auto panel = [&](Control c, const PlotArea& a) {
+        auto* p = new QWidget(w);
+        p->setGeometry(qrect(a));
+        p->setAttribute(Qt::WA_TransparentForMouseEvents);
+        p->hide();
+        view_.attach(c, p);
+    };
+    panel(Control::StartFilterShapePanel, filterArea_);
+    panel(Control::StartWindowGraphPanel, windowArea_);
+    auto title = [&](Control c, const PlotArea& a, int width) {
+        auto* l = new QLabel(q(caption(c)), w);
+        l->setGeometry(a.left, filterArea_.top - titleRise, width, titleRise);
+        l->hide();
+        view_.attach(c, l);
+    };
+    title(Control::StartFilterShapeLabel, filterArea_, filterArea_.width + 60);
+    title(Control::StartWindowGraphTitleLabel, windowArea_, filterGraphLeft - windowArea_.left - 10);
+    view_.setText(Control::StartWindowGraphTitleLabel, "");
+}
+
+// As wide against its height as the visualization window's cepstrum panel.
+int StartWindow::filterPanelWidth() const {
+    const PlotArea& cepstrum = view_.panels().cepstrum;
+    return int(fmt::roundHalfEven(double(cepstrum.width) * filterArea_.height / cepstrum.height));
+}
+
+void StartWindow::drawSmallGraph(PlotPoint point, std::span<const double> values) {
+    const VisualizationState& vis = view_.visualization();
+    const PlotContext ctx{canvas_, nullptr, s_.windowWidth, s_.showGraphs, false};
+    if (point == PlotPoint::WindowWeights) {
+        if (vis.windowsGraphOff) return;
+        view_.setVisible(Control::StartWindowGraphTitleLabel, true);
+        view_.setText(Control::StartWindowGraphTitleLabel,
+                      shownCaption(shapeItems[std::size_t(s_.windowShape) % 8]));
+        view_.setVisible(Control::StartWindowGraphPanel, false);
+        windowScale_ = drawWindowGraph(ctx, windowArea_, values, s_.windowShape,
+                                       vis.scaleAllButFlatTop);
+        surface_->update(qrect(windowArea_).adjusted(0, 0, 1, 1));
+    } else if (point == PlotPoint::FilterShape) {
+        filterScale_ = FilterDraw(ctx, filterArea_, values, s_.windowWidth, colour::black,
+                                  vis.filterDb, vis.stretchX, view_.reportLine);
+        view_.setVisible(Control::StartFilterShapeLabel, true);
+        surface_->update(qrect(filterArea_).adjusted(0, 0, 1, 1));
+    }
+}
+
+void StartWindow::readPointer(int x, int y) {
+    const QPoint screen = surface_->mapToGlobal(QPoint(x, y));
+    view_.setText(Control::StartPointerLabel, "(x, y)=(" + std::to_string(screen.x()) + ", " +
+                                                  std::to_string(screen.y()) + ")");
+    try {
+        readOut(x, y);
+    } catch (const std::exception&) {
+        // A drawing not made yet has no scale: the labels stay as they are.
+    }
+}
+
+void StartWindow::readOut(int x, int y) {
+    const double rate = s_.samplingRate;
+    const Rgb under = canvas_.pixel(x, y);
+    auto inside = [&](const PlotArea& a, int slack) {
+        return x >= a.left - slack && x <= a.right() && y >= a.top && y <= a.bottom();
+    };
+    // The label reads as a legend of what is pointed at: it takes the pixel's colour.
+    auto show = [&](Control c, const std::string& text) {
+        auto* label = static_cast<QLabel*>(view_.widget(c));
+        const bool dark = under == colour::blue || under == colour::green ||
+                          under == colour::olive || under == colour::purple ||
+                          under == colour::black;
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Window, QColor::fromRgb(QRgb(under)));
+        pal.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        label->setPalette(pal);
+        label->setAutoFillBackground(true);
+        view_.setText(c, text);
+    };
+    const auto number = [](long long v) { return std::to_string(v); };
+    if (inside(filterArea_, 0)) {
+        const long long b = fmt::roundHalfEven((x - filterArea_.left) / filterScale_.pixelsPerX);
+        const double level = (filterScale_.baselineY - y) / filterScale_.pixelsPerY + 2.9 + 0.96;
+        show(Control::StartFilterShapeLabel,
+             "(" + number(b) + ", " + number(y) + ")= (" +
+                 fmt::fixed(b * rate / s_.windowWidth, 8, 0) + "Hz, " + fmt::fixed(level, 8, 3) +
+                 ")");
+    } else if (inside(preview_.strip, 3)) {
+        const PanelScale& sc = preview_.previewScale;
+        const long long k = fmt::roundHalfEven((x - preview_.strip.left) / sc.pixelsPerX) +
+                            preview_.previewPageStart;
+        const long long a = sc.baselineY - y;
+        show(Control::StartPreviewFirstLabel,
+             "(" + number(k) + "pts, " + number(a) + "pts)= (" + fmt::fixed(k / rate, 8, 3) +
+                 "s, " + fmt::fixed(a / sc.pixelsPerY, 8, 3) + "mV)");
+    } else if (inside(windowArea_, 0)) {
+        const long long t = fmt::roundHalfEven((x - windowArea_.left) / windowScale_.pixelsPerX);
+        const double w =
+            (windowArea_.bottom() - y + windowScale_.baselineY / 1000.0) / windowScale_.pixelsPerY;
+        show(Control::StartWindowGraphTitleLabel,
+             "(" + number(t) + ", " + number(y) + ")= (" + fmt::fixed(t * 1000 / rate, 8, 0) +
+                 "ms, " + fmt::fixed(w, 8, 3) + ")");
+    } else {
+        for (const auto& [c, text] : {std::pair{Control::StartFilterShapeLabel, "Filters shape"},
+                                      {Control::StartWindowGraphTitleLabel,
+                                       "Weighting windows shape"}}) {
+            QWidget* label = view_.widget(c);
+            label->move(label->x(), filterArea_.top - titleRise);
+            label->setAutoFillBackground(false);
+            label->setPalette(QPalette());
+            view_.setText(c, text);
+        }
+    }
 }
 
 void StartWindow::buildParametersPage(QWidget* page) {
@@ -598,6 +751,12 @@ void StartWindow::connectHandlers() {
         s_.showGraphs = on;
         view_.setChecked(Control::ViewerShowGraphsBox, on);
     });
+    // The view outlives the window in some programs: a plot point after the window is gone draws
+    // nothing.
+    view_.plotListeners.push_back(
+        [self = QPointer<StartWindow>(this)](PlotPoint point, std::span<const double> values) {
+            if (self) self->drawSmallGraph(point, values);
+        });
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { preview_.requests.redraw = true; });
     connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -651,7 +810,9 @@ void StartWindow::creationChecks() {
     view_.setEnabled(Control::StartStandardizeMultiMeanBox, false);
     view_.setEnabled(Control::StartStandardizeSignalBox, s_.chosen(Stream::Signal));
     showFileLabels();
-    view_.setVisible(Control::StartStreamsCutOffLabel, false);
+    for (Control c : {Control::StartStreamsCutOffLabel, Control::StartFilterShapeLabel,
+                      Control::StartFilterShapePanel})
+        view_.setVisible(c, false);
     view_.setText(Control::StartReadingPercentLabel, "");
     view_.setText(Control::StartPointerLabel, "");
     view_.setText(Control::StartPromptLabel,
@@ -868,6 +1029,8 @@ void StartWindow::shapeClicked(int index) {
 }
 
 void StartWindow::filterClicked(int index) {
+    filterArea_.width = filterPanelWidth();
+    view_.widget(Control::StartFilterShapePanel)->resize(filterArea_.width, filterArea_.height);
     s_.filterChoice = static_cast<std::uint8_t>(index);
     state_.filteredModulus = index != 0;
     filtersShape(s_, state_, host_);
@@ -1021,6 +1184,20 @@ void StartWindow::stopRun() {
 // Closing while a run is going ends the run first: the pass breaks after the portion in hand,
 // the results file keeps every record written so far under a rewritten header, and the program
 // ends once the driver has closed the files.
+// The strip follows the window's width (up to the surface's); the preview redraws its page at
+// the next page end.
+void StartWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    host_.processEvents();
+    PlotArea& strip = preview_.strip;
+    strip.width = std::max(minimumStripWidth,
+                           std::min(width(), surfaceWidth) - strip.left - 40);
+    view_.widget(Control::StartPreviewStrip)->resize(strip.width, strip.height);
+    QWidget* end = view_.widget(Control::StartPreviewEndLabel);
+    end->move(strip.right() - endLabelInset, end->y());
+    preview_.requests.redraw = true;
+}
+
 void StartWindow::closeEvent(QCloseEvent* e) {
     if (!runActive_) {
         end(0, "window closed");

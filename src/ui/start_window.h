@@ -6,6 +6,7 @@
 
 #include "analysis/settings.h"
 #include "plot/signal_preview.h"
+#include "run_view.h"
 #include "qt_canvas.h"
 
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 
 class QButtonGroup;
 class QLineEdit;
@@ -66,9 +68,14 @@ public:
     void finish();
     void halt();
 
+    // The scales of the small drawings, as the pointer read-outs use them.
+    const PanelScale& filterScale() const { return filterScale_; }
+    const PanelScale& windowScale() const { return windowScale_; }
+
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     class Surface;
@@ -80,12 +87,18 @@ private:
     void buildGraphicsPage(QWidget* page);
     void buildSourcePage(QWidget* page);
     void buildPreviewControls(QWidget* surface);
+    void buildSmallDrawings(QWidget* surface);
     void connectHandlers();
     void creationChecks();
     void activated();
     void showFileLabels();
     void end(int code, const std::string& why);
     void stopRun();
+    void drawSmallGraph(PlotPoint point, std::span<const double> values);
+    // Pointer positions are the surface's own pixels, which are the canvas's.
+    void readPointer(int x, int y);
+    void readOut(int x, int y);
+    int filterPanelWidth() const;
 
     void widthEntered();
     void jumpEntered();
@@ -112,6 +125,10 @@ private:
     QTabWidget* pages_ = nullptr;
     QtCanvas canvas_;
     SignalPreview preview_;
+    PlotArea filterArea_;  // the filter shape drawing
+    PlotArea windowArea_;  // the weighting window drawing
+    PanelScale filterScale_;
+    PanelScale windowScale_;
     bool runStarted_ = false;
     bool runActive_ = false;
     bool closing_ = false;

@@ -2,6 +2,7 @@
 // answered by a host that fails the test on any dialog nobody expected.
 #include "demo_run.h"
 #include "files/init_file.h"
+#include "format.h"
 #include "files/results_reader.h"
 #include "files/streams.h"
 #include "files/run_files.h"
@@ -19,8 +20,12 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <deque>
@@ -299,6 +304,237 @@ TEST(EndToEnd, ClosingDuringARunLeavesACompleteResultsFile) {
                     name == "demoReport.txt" || name == "program")
             << "left behind: " << name;
     }
+}
+
+// ---- the small drawings, the pointer read-outs and the layout ------------------------------
+
+PlotArea areaOf(const QWidget* w) {
+    return {w->x(), w->y(), w->width(), w->height()};
+}
+
+int pixelsOf(const Canvas& canvas, const PlotArea& a, Rgb colour) {
+    int n = 0;
+    for (int y = a.top; y <= a.bottom(); ++y)
+        for (int x = a.left; x <= a.right(); ++x) n += canvas.pixel(x, y) == colour;
+    return n;
+}
+
+// The window shown large enough for its whole surface (1900x1040), so that the pointer reaches
+// every spot of it.
+struct ShownProgram : Program {
+    explicit ShownProgram(fs::path directory) : Program(std::move(directory)) {
+        window->resize(1950, 1150);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+    }
+    QWidget* surface() const { return window->findChild<QScrollArea*>()->widget(); }
+    PlotArea area(Control c) const { return areaOf(at(c)); }
+    // Moves the pointer to (x, y) of the surface; returns what the pointer label shows there.
+    std::string pointAt(int x, int y) {
+        QTest::mouseMove(surface(), {x, y});
+        return view.text(Control::StartPointerLabel);
+    }
+    std::string screenText(int x, int y) const {
+        const QPoint g = surface()->mapToGlobal(QPoint(x, y));
+        return "(x, y)=(" + std::to_string(g.x()) + ", " + std::to_string(g.y()) + ")";
+    }
+};
+
+TEST(StartWindowDrawings, BothAreDrawnAtCreationOnlyTheWindowGraphTitled) {
+    Program p(scratchDir());
+    const Canvas& canvas = p.window->canvas();
+    const PlotArea filter = areaOf(p.at(Control::StartFilterShapePanel));
+    const PlotArea weights = areaOf(p.at(Control::StartWindowGraphPanel));
+    EXPECT_GT(pixelsOf(canvas, weights, colour::yellow), weights.width); // the weights' curve
+    EXPECT_GT(pixelsOf(canvas, filter, colour::black), filter.width / 2); // the gain of "no"
+    EXPECT_GT(pixelsOf(canvas, filter, colour::white), filter.width);     // its frame
+    EXPECT_EQ(p.view.text(Control::StartWindowGraphTitleLabel), "Hamming");
+    EXPECT_FALSE(p.at(Control::StartWindowGraphTitleLabel)->isHidden());
+    EXPECT_TRUE(p.at(Control::StartFilterShapeLabel)->isHidden());
+    EXPECT_TRUE(p.at(Control::StartFilterShapePanel)->isHidden());
+}
+
+TEST(StartWindowDrawings, FollowTheShapeAndTheFilterClicks) {
+    Program p(scratchDir());
+    const Canvas& canvas = p.window->canvas();
+    const PlotArea weights = areaOf(p.at(Control::StartWindowGraphPanel));
+    // Sample 28 of the Hamming window weighs about 0.19; of the rectangle filled to 127, 1,
+    // which lies on the graph's top row.
+    const int x = int(std::lround(28 * weights.width / 256.0 + weights.left));
+    EXPECT_NE(canvas.pixel(x, weights.top), colour::yellow);
+    auto* shapes = p.at(Control::StartWindowShapeGroup)->findChild<QButtonGroup*>();
+    shapes->button(7)->click();
+    EXPECT_EQ(canvas.pixel(x, weights.top), colour::yellow);
+    EXPECT_EQ(p.view.text(Control::StartWindowGraphTitleLabel), "Rectangle");
+
+    // "no" is a flat line on the bottom row; the 1000 Hz bell rises from it to the top.
+    const PlotArea filter = areaOf(p.at(Control::StartFilterShapePanel));
+    const PlotArea topHalf{filter.left, filter.top + 1, filter.width, filter.height / 2};
+    EXPECT_EQ(pixelsOf(canvas, topHalf, colour::black), 0);
+    auto* filters = p.at(Control::StartFilterGroup)->findChild<QButtonGroup*>();
+    filters->button(2)->click();
+    EXPECT_GT(pixelsOf(canvas, topHalf, colour::black), 10);
+    EXPECT_FALSE(p.at(Control::StartFilterShapeLabel)->isHidden());
+}
+
+struct Readout {
+    const char* where;
+    int x, y;
+    Control label;
+    std::string text;
+};
+
+// Reads every case at the pointer and compares the label and the screen coordinates.
+void expectReadouts(ShownProgram& p, const std::vector<Readout>& cases) {
+    for (const Readout& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(p.pointAt(c.x, c.y), p.screenText(c.x, c.y));
+        EXPECT_EQ(p.view.text(c.label), c.text);
+        EXPECT_EQ(static_cast<QLabel*>(p.at(c.label))->text().toStdString(), c.text);
+    }
+}
+
+std::string fixed(double v, int decimals) {
+    return fmt::fixed(v, 8, decimals);
+}
+
+TEST(StartWindowReadouts, FilterAndWindowPanelsAndTheTitlesElsewhere) {
+    ShownProgram p(scratchDir());
+    const PlotArea f = p.area(Control::StartFilterShapePanel);
+    const PlotArea w = p.area(Control::StartWindowGraphPanel);
+    // "no" in dB: 128 bins over the width; every gain is 0 dB, so the vertical scale is the
+    // largest double and the level reads as the constant offset.
+    const double binWidth = f.width / 128.0;
+    auto filterText = [&](int x, int y) {
+        const long long b = fmt::roundHalfEven((x - f.left) / binWidth);
+        return "(" + std::to_string(b) + ", " + std::to_string(y) + ")= (" +
+               fixed(b * 16000.0 / 256, 0) + "Hz, " + fixed(-y / DBL_MAX + 2.9 + 0.96, 3) + ")";
+    };
+    // Hamming, unscaled: 256 samples over the width, weight 1 on the top row, 0 on the bottom.
+    auto windowText = [&](int x, int y) {
+        const long long t = fmt::roundHalfEven((x - w.left) / (w.width / 256.0));
+        return "(" + std::to_string(t) + ", " + std::to_string(y) + ")= (" +
+               fixed(t * 1000 / 16000.0, 0) + "ms, " + fixed(double(w.bottom() - y) / w.height, 3) +
+               ")";
+    };
+    const std::vector<Readout> cases = {
+        {"filter top left", f.left, f.top, Control::StartFilterShapeLabel,
+         filterText(f.left, f.top)},
+        {"filter on the curve", f.left + 100, f.bottom(), Control::StartFilterShapeLabel,
+         filterText(f.left + 100, f.bottom())},
+        {"filter right edge", f.right(), f.top + 50, Control::StartFilterShapeLabel,
+         "(128, " + std::to_string(f.top + 50) + ")= (8000Hz, 3.860)"},
+        {"window bottom left", w.left, w.bottom(), Control::StartWindowGraphTitleLabel,
+         windowText(w.left, w.bottom())},
+        {"window inside", w.left + 92, w.top + 40, Control::StartWindowGraphTitleLabel,
+         windowText(w.left + 92, w.top + 40)},
+        {"window top right", w.right(), w.top, Control::StartWindowGraphTitleLabel,
+         "(256, " + std::to_string(w.top) + ")= (16ms, 1.000)"},
+        {"left of the window panel", w.left - 1, w.top + 40, Control::StartWindowGraphTitleLabel,
+         "Weighting windows shape"},
+        {"background, filter title", 1700, 1000, Control::StartFilterShapeLabel, "Filters shape"},
+        {"background, window title", 1700, 1000, Control::StartWindowGraphTitleLabel,
+         "Weighting windows shape"},
+    };
+    expectReadouts(p, cases);
+    for (Control title : {Control::StartFilterShapeLabel, Control::StartWindowGraphTitleLabel})
+        EXPECT_EQ(p.at(title)->y(), f.top - 16);
+}
+
+TEST(StartWindowReadouts, LabelTakesThePixelColourUnderThePointer) {
+    ShownProgram p(scratchDir());
+    const PlotArea f = p.area(Control::StartFilterShapePanel);
+    auto* label = static_cast<QLabel*>(p.at(Control::StartFilterShapeLabel));
+    struct Case {
+        const char* where;
+        int x, y;
+        QColor background, text;
+    };
+    const Case cases[] = {
+        {"black gain line", f.left + 10, f.bottom(), Qt::black, Qt::white},
+        {"white frame", f.left + 10, f.top, Qt::white, Qt::black},
+        {"grey inside", f.left + 10, f.top + 20, QColor(160, 160, 164), Qt::black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        p.pointAt(c.x, c.y);
+        EXPECT_EQ(label->palette().color(QPalette::Window), c.background);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.text);
+    }
+}
+
+TEST(StartWindowReadouts, PreviewStripReadsTheSampleOfThePageOnScreen) {
+    RunPlace place("strip_readout");
+    ShownProgram p(scratchDir());
+    SignalPreview& preview = p.window->preview();
+    std::vector<Readout> cases;
+    bool nextAsked = false, read = false;
+    // On the second page, whose first sample is not 0, the pointer goes over the strip.
+    p.host.onEvents = [&] {
+        if (!p.host.waiting) return;
+        if (preview.pagesShown == 1 && !nextAsked) {
+            nextAsked = true;
+            p.click(Control::StartPreviewNextButton);
+        } else if (preview.pagesShown == 2 && !read) {
+            read = true;
+            const PlotArea& a = preview.strip;
+            const PanelScale& sc = preview.previewScale;
+            auto text = [&](int x, int y) {
+                const long long k = fmt::roundHalfEven((x - a.left) / sc.pixelsPerX) +
+                                    preview.previewPageStart;
+                const long long amplitude = sc.baselineY - y;
+                return "(" + std::to_string(k) + "pts, " + std::to_string(amplitude) + "pts)= (" +
+                       fixed(k / 16000.0, 3) + "s, " + fixed(amplitude / sc.pixelsPerY, 3) +
+                       "mV)";
+            };
+            for (const auto& [where, x, y] :
+                 {std::tuple{"3 left of the strip, on its zero line", a.left - 3, sc.baselineY},
+                  {"inside, near the top", a.left + 700, a.top + 5},
+                  {"bottom right corner", a.right(), a.bottom()}})
+                cases.push_back({where, x, y, Control::StartPreviewFirstLabel, text(x, y)});
+            EXPECT_GT(preview.previewPageStart, 0u);
+            expectReadouts(p, cases);
+            p.click(Control::StartPreviewExitButton);
+        }
+    };
+    showSignalPreview(preview, p.window->canvas(), p.host, place.wave, place.cath, 44, 64000,
+                      256);
+    p.host.onEvents = nullptr;
+    EXPECT_TRUE(read);
+}
+
+TEST(StartWindowLayout, ResizingFitsThePreviewStripAndAsksForARedraw) {
+    ShownProgram p(scratchDir());
+    SignalPreview& preview = p.window->preview();
+    // As wide as the window lets it be, up to the surface's 1900 pixels.
+    EXPECT_EQ(preview.strip.width, 1900 - preview.strip.left - 40);
+    struct Case {
+        int windowWidth, stripWidth;
+    };
+    for (const Case c : {Case{1400, 1400 - preview.strip.left - 40}, Case{120, 100}}) {
+        SCOPED_TRACE(c.windowWidth);
+        preview.requests.redraw = false;
+        p.window->resize(c.windowWidth, 900);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(preview.strip.width, c.stripWidth);
+        EXPECT_EQ(p.at(Control::StartPreviewStrip)->width(), c.stripWidth);
+        EXPECT_TRUE(preview.requests.redraw);
+    }
+    preview.requests.redraw = false;
+    auto* scroll = p.window->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(100);
+    EXPECT_TRUE(preview.requests.redraw);
+}
+
+TEST(StartWindowLayout, StatusBarHasThreePanels) {
+    Program p(scratchDir());
+    const auto panels = p.window->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0], p.at(Control::StartStatusBar));
+    EXPECT_EQ(panels[0]->width(), 350);
+    EXPECT_EQ(panels[1]->width(), 350);
+    EXPECT_EQ(panels[2]->width(), 50);
 }
 
 } // namespace
