@@ -1628,7 +1628,15 @@ void VisualizationWindow::resizeEvent(QResizeEvent* e) {
     if (!isVisible() || !e->oldSize().isValid() || e->oldSize().width() == e->size().width())
         return;
     PlotArea& strip = view_->panels().strip;
-    strip.width = std::clamp(viewport()->width() - strip.left - 60, 100, layoutWidth - strip.left - 60);
+    const int width =
+        std::clamp(viewport()->width() - strip.left - 60, 100, layoutWidth - strip.left - 60);
+    if (width == strip.width) return;
+    // The strip is drawn afresh at its new width: its old frame and ticks go.
+    Canvas& c = *canvas_;
+    c.setPenColour(c.background());
+    c.rectangle(0, 0, layoutWidth, strip.bottom() + 14);
+    strip.width = width;
+    view_->event(ViewEvent::RedrawT0Frame);
     drawGuideLine();
     post(Command::Recompute, false);
 }
