@@ -92,6 +92,8 @@ TEST(SignalPreview, LongRecordingPagesAndButtonRules) {
          [&] {
              EXPECT_EQ(rig.preview.previewPageStart, 0u);
              EXPECT_EQ(rig.label(Control::StartPreviewEndLabel), "799pts");
+             // The read-outs take the page's new scale.
+             EXPECT_DOUBLE_EQ(rig.preview.previewScale.pixelsPerX, 0.5);
          },
          [&] { rig.press(PreviewButton::Exit); }},
     };

@@ -189,6 +189,7 @@ void showSignalPreview(SignalPreview& p, Canvas& canvas, Host& host,
                 };
                 if (r.halve) ppx /= 2, goTo(pageStart), moved = true;
                 if (r.doubled) ppx *= 2, goTo(pageStart), moved = true;
+                p.previewScale.pixelsPerX = ppx; // the pointer read-outs use the page's scale
                 if (r.back10) {
                     if (pageStart >= 10) goBackTo(pageStart - 10);
                     else view.setEnabled(Control::StartPreviewBack10Button, false);
