@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -269,3 +272,29 @@ TEST(FormatTimeStamp, NowHasTheFixedLayout) {
 
 } // namespace
 } // namespace spectral::fmt
+
+// Values that are doubles are rounded through the double's exact conversion, the others through
+// printf's extended one: both must give the same digits, ties included, or a read-out and a
+// report line of the same value would differ.
+TEST(FormatRounding, DoubleConversionAgreesWithExtendedPrintf) {
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.125, 0.375, 2.5, 1e-7, 12345.678, 0.1, 9.995, 1e300, 5e-324};
+    for (int k = 0; k < 3000; ++k) {
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random);
+        const int exponent = std::uniform_int_distribution<int>(-30, 30)(random);
+        values.push_back(mantissa * std::pow(10.0, exponent));
+    }
+    for (double v : values)
+        for (int precision : {0, 1, 2, 5, 7, 14, 17}) {
+            char wide[512], narrow[512];
+            for (auto [format, letter] : {std::pair{std::chars_format::scientific, 'e'},
+                                          std::pair{std::chars_format::fixed, 'f'}}) {
+                if (letter == 'f' && std::fabs(v) > 1e40) continue;
+                const std::string spec = std::string("%.*L") + letter;
+                std::snprintf(wide, sizeof wide, spec.c_str(), precision, (long double)v);
+                const auto end =
+                    std::to_chars(narrow, narrow + sizeof narrow, v, format, precision).ptr;
+                EXPECT_EQ(std::string(narrow, end), wide) << v << " " << letter << precision;
+            }
+        }
+}

@@ -1,6 +1,7 @@
 #include "format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -47,11 +48,28 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The exact decimal rounding of a value, as printf's "%.*Le" or "%.*Lf" gives it. Most values
+// are doubles widened to long double: for them the shortest exact conversion of the double gives
+// the same digits, many times faster than the extended one (read-outs are formatted every
+// portion).
+std::string exactDigits(long double value, int precision, std::chars_format format) {
+    const double narrow = static_cast<double>(value);
+    if (static_cast<long double>(narrow) == value) {
+        char buffer[400];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, narrow, format, precision);
+        if (error == std::errc{}) return std::string(buffer, end);
+    }
+    return printLongDouble(format == std::chars_format::scientific ? "%.*Le" : "%.*Lf", precision,
+                           value);
+}
+
 // |value| rounded to `significant` digits; `magnitude` must be finite and >= 0.
 Decimal roundSignificant(long double magnitude, int significant) {
     Decimal d;
     if (magnitude == 0) return d;
-    const std::string text = printLongDouble("%.*Le", significant - 1, magnitude);
+    const std::string text =
+        exactDigits(magnitude, significant - 1, std::chars_format::scientific);
     std::size_t i = 0;
     for (; i < text.size() && text[i] != 'e'; ++i)
         if (isDigit(text[i])) d.digits.push_back(text[i]);
@@ -62,7 +80,7 @@ Decimal roundSignificant(long double magnitude, int significant) {
 
 // |value| rounded to `decimals` decimals; `magnitude` must be finite and >= 0.
 Decimal roundDecimals(long double magnitude, int decimals) {
-    const std::string text = printLongDouble("%.*Lf", decimals, magnitude);
+    const std::string text = exactDigits(magnitude, decimals, std::chars_format::fixed);
     std::string all;
     int integerDigits = -1;
     for (char c : text) {
