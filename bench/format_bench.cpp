@@ -17,23 +17,23 @@ std::vector<double> cepstrumValues() {
     return v;
 }
 
-void BM_generalReadout(benchmark::State& st) {
+// One value of the read-out's spread formatted per iteration.
+template <class Format> void formatEach(benchmark::State& st, Format format) {
     const std::vector<double> values = cepstrumValues();
     std::size_t i = 0;
     for (auto _ : st) {
-        benchmark::DoNotOptimize(spectral::fmt::general(values[i], 6, 2));
+        benchmark::DoNotOptimize(format(values[i]));
         i = (i + 1) % values.size();
     }
+}
+
+void BM_generalReadout(benchmark::State& st) {
+    formatEach(st, [](double v) { return spectral::fmt::general(v, 6, 2); });
 }
 BENCHMARK(BM_generalReadout);
 
 void BM_fixedReadout(benchmark::State& st) {
-    const std::vector<double> values = cepstrumValues();
-    std::size_t i = 0;
-    for (auto _ : st) {
-        benchmark::DoNotOptimize(spectral::fmt::fixed(values[i], 8, 2));
-        i = (i + 1) % values.size();
-    }
+    formatEach(st, [](double v) { return spectral::fmt::fixed(v, 8, 2); });
 }
 BENCHMARK(BM_fixedReadout);
 
