@@ -130,6 +130,21 @@ TEST(SmallGraphs, FilterResponseInDecibelsHasNoGapsAtZeros) {
     }
 }
 
+// A curve at its lowest value lies on the row under the frame; the next drawing takes it away.
+TEST(SmallGraphs, AFilterRedrawLeavesNoCurveOfTheLastOne) {
+    PlotRig r;
+    const std::vector<double> flat(129, 1.0);
+    r.view.plot(PlotPoint::FilterShape, flat);
+    const PlotArea& a = r.view.panels().filterGraph;
+    ASSERT_GT(r.count(a.left, a.bottom(), a.right(), a.bottom(), colour::black), 0);
+    std::vector<double> bell(129);
+    for (std::size_t k = 0; k < bell.size(); ++k)
+        bell[k] = std::exp(-std::pow((double(k) - 64) / 20.0, 2));
+    r.view.plot(PlotPoint::FilterShape, bell);
+    // Only the bell's two ends reach the bottom row now.
+    EXPECT_LT(r.count(a.left, a.bottom(), a.right(), a.bottom(), colour::black), a.width / 4);
+}
+
 TEST(SignalPanel, StandardizedWeightedBesideRawSamplesIsMagnified) {
     PlotRig r;
     r.settings.curves.standardizeWeighted = true;

@@ -282,6 +282,10 @@ PanelScale FilterDraw(const PlotContext& ctx, const PlotArea& a, std::span<const
     const std::span<const double> shown{v.data(), last + 1};
     const auto [lo, hi] = extremes(shown);
     Canvas& c = ctx.canvas;
+    // The curve's lowest value lies on the row under the frame: the last drawing's goes with it.
+    c.setPenColour(c.background());
+    c.moveTo(a.left, a.bottom());
+    c.lineTo(a.right() + 1, a.bottom());
     c.setPenColour(colour::white);
     c.rectangle(a.left, a.top, a.right(), a.bottom());
     double yScale;
