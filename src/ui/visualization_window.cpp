@@ -1262,8 +1262,7 @@ void VisualizationWindow::wire() {
             onToggle(box, [this, box](bool on) { onOutput(box, on); });
         }
     }
-    onToggle(Control::ViewerOutputMultiMeanBox,
-             [this](bool on) { onOutput(Control::ViewerOutputMultiMeanBox, on); });
+    onToggle(Control::ViewerOutputMultiMeanBox, [this](bool on) { onMultiMean(on); });
 
     // Display boxes that only repaint.
     for (Control c : {Control::ViewerClipSpectraBox, Control::ViewerClipCepstraBox,
@@ -1705,7 +1704,6 @@ void VisualizationWindow::onCurveToggle(Control c) {
 }
 
 void VisualizationWindow::onOutput(Control box, bool on) {
-    if (box == Control::ViewerOutputMultiMeanBox) return onMultiMean(on);
     state_.outputsChanged = true;
     for (std::size_t s = 0; s < streamCount; ++s) {
         if (outputStreamBox(Stream(s)) != box) continue;
