@@ -516,6 +516,14 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     view_->eventListeners.push_back([self](ViewEvent e) {
         if (self) self->viewEvent(e);
     });
+    // Curves reach the screen a few dozen times a second, not at every drawing step.
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setSingleShot(true);
+    repaintTimer_->setInterval(40);
+    QObject::connect(repaintTimer_, &QTimer::timeout, this, [this] { repaintSurface(); });
+    view_->plotListeners.push_back([self](PlotPoint, std::span<const double>) {
+        if (self && !self->repaintTimer_->isActive()) self->repaintTimer_->start();
+    });
     flushTimer_ = new QTimer(this);
     flushTimer_->setSingleShot(true);
     flushTimer_->setInterval(40);
@@ -719,7 +727,8 @@ void VisualizationWindow::showControl(Control c) {
     QWidget* w = control(c);
     const RunView& v = *view_;
     w->setEnabled(v.enabled(c));
-    if (w->isVisible() != v.visible(c) && w->parentWidget()) w->setVisible(v.visible(c));
+    // Hidden or not by its own state: a control of a window not shown yet is not visible either.
+    if (w->isHidden() == v.visible(c) && w->parentWidget()) w->setVisible(v.visible(c));
     if (groups_[std::size_t(c)]) {
         QAbstractButton* b = groups_[std::size_t(c)]->button(v.position(c));
         if (b && !b->isChecked()) b->setChecked(true);
@@ -776,7 +785,11 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
     default:
         break;
     }
-    repaintSurface();
+    // Only the events that draw on the window image repaint it: a repaint of the whole surface
+    // paints every control again.
+    if (e == ViewEvent::PrepareRun || e == ViewEvent::RedrawFrames ||
+        e == ViewEvent::RedrawT0Frame)
+        repaintSurface();
 }
 
 void VisualizationWindow::showJumpInSearchRange() {
@@ -968,6 +981,9 @@ void VisualizationWindow::initialState() {
     for (Control c : hidden) setVisible(c, false);
     setEnabled(Control::ViewerT0LimitGroup, settings_.stepwise);
     for (Control c : {Control::ViewerBreakButton, Control::ViewerFinishButton}) setEnabled(c, true);
+    // A state the view held before the widgets existed reached no widget: every one takes it.
+    for (std::size_t i = 0; i < controlCount; ++i)
+        if (widgets_[i]) showControl(Control(i));
     state_.command = Command::Idle;
 }
 
@@ -1995,6 +2011,14 @@ void VisualizationWindow::onSearchButton() {
         // event loop.
         WindowsSearchRun run;
         run.strip = view_->stripHooks();
+        // The sound borders are drawn on the window image between the plot points.
+        run.strip.markSoundsBorders = [this, mark = run.strip.markSoundsBorders](
+                                          std::int32_t example, BorderColour c,
+                                          const std::string& path, std::int64_t first,
+                                          std::int64_t last) {
+            mark(example, c, path, first, last);
+            if (!repaintTimer_->isActive()) repaintTimer_->start();
+        };
         windowsSearch(settings_, state_, files_, *host_, run, ">Button12Click");
         setEnabled(Control::ViewerLockBreakBox, true);
     }

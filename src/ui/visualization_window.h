@@ -177,6 +177,7 @@ private:
     bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
+    QTimer* repaintTimer_ = nullptr;
     bool standardizationChanged_ = false;
     Control selectedHarmonic_ = Control::ViewerHarmonicsSpacingEdit;
 };

@@ -181,6 +181,17 @@ TEST(VisualizationWindow, StartsWithTheLayoutsCaptionsDefaultsAndLocks) {
     }
 }
 
+// Controls hidden at creation stay hidden when the window is shown.
+TEST(VisualizationWindow, HiddenControlsStayHiddenOnceShown) {
+    WindowRig rig;
+    rig.window.show();
+    for (Control c : {Control::ViewerCepstrumRangeEdit, Control::ViewerGaussDeviationEdit,
+                      Control::ViewerShowT0AveragingBox, Control::ViewerSearchStatusLabel})
+        EXPECT_FALSE(rig.window.control(c)->isVisible()) << controlInfo(c).name;
+    EXPECT_TRUE(rig.window.control(Control::ViewerNextButton)->isVisible());
+    rig.window.hide();
+}
+
 TEST(VisualizationWindow, SettingAControlToItsOwnStateRunsNothing) {
     WindowRig rig;
     rig.state.command = Command::Idle;
