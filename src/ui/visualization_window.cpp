@@ -1653,7 +1653,9 @@ void VisualizationWindow::resizeEvent(QResizeEvent* e) {
     strip.width = width;
     view_->event(ViewEvent::RedrawT0Frame);
     drawGuideLine();
-    post(Command::Recompute, false);
+    // The window system resizes a window as it shows it: that never takes the place of a
+    // command the operator has posted.
+    if (state_.command == Command::Idle) post(Command::Recompute, false);
 }
 
 bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
