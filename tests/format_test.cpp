@@ -290,8 +290,8 @@ TEST(FormatRounding, DoubleConversionAgreesWithExtendedPrintf) {
             for (auto [format, letter] : {std::pair{std::chars_format::scientific, 'e'},
                                           std::pair{std::chars_format::fixed, 'f'}}) {
                 if (letter == 'f' && std::fabs(v) > 1e40) continue;
-                const std::string spec = std::string("%.*L") + letter;
-                std::snprintf(wide, sizeof wide, spec.c_str(), precision, (long double)v);
+                const std::string layout = std::string("%.*L") + letter;
+                std::snprintf(wide, sizeof wide, layout.c_str(), precision, (long double)v);
                 const auto end =
                     std::to_chars(narrow, narrow + sizeof narrow, v, format, precision).ptr;
                 EXPECT_EQ(std::string(narrow, end), wide) << v << " " << letter << precision;
