@@ -19,9 +19,15 @@ public:
     FileAnsweringHost(RunView& view, std::filesystem::path dir, std::string stem)
         : QtHost(view), dir_(std::move(dir)), stem_(std::move(stem)) {}
 
-    // What the operator does at each stepping wait (none: the wait sleeps as usual).
-    std::function<void()> atWait;
+    // What the operator does at each stepping wait (none: the wait sleeps as usual), and at
+    // every pass of the event loop (the signal preview pages there).
+    std::function<void()> atWait, onEvents;
     int waits = 0;
+
+    void processEvents() override {
+        QtHost::processEvents();
+        if (onEvents) onEvents();
+    }
 
     void message(std::string_view) override {}
     Answer ask(std::string_view text, Buttons buttons, bool, std::string_view) override {

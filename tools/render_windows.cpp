@@ -5,15 +5,13 @@
 #include "files/init_file.h"
 #include "files/run_files.h"
 #include "files/streams.h"
-#include "qt_host.h"
+#include "file_answering_host.h"
 #include "desktop_program.h"
 #include "vowel_synth.h"
 #include "windows_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QPainter>
 
 #include <cstdio>
@@ -22,47 +20,6 @@
 
 using namespace spectral;
 namespace fs = std::filesystem;
-
-namespace {
-
-// Answers the file dialogs with the demo's files and every question with its quickest answer.
-class DemoHost : public QtHost {
-public:
-    DemoHost(RunView& view, fs::path dir) : QtHost(view), dir_(std::move(dir)) {}
-    std::function<void()> onEvents;
-    void processEvents() override {
-        QtHost::processEvents();
-        if (onEvents) onEvents();
-    }
-    bool waiting = false; // the run waits for the operator's next step
-    void waitForEvents() override {
-        waiting = true;
-        processEvents();
-        waiting = false;
-    }
-
-protected:
-    int execMessageBox(QMessageBox& box) override {
-        const auto buttons = box.standardButtons();
-        for (auto b : {QMessageBox::Ignore, QMessageBox::No, QMessageBox::Ok, QMessageBox::Abort})
-            if (buttons & b) return b;
-        return QMessageBox::Ok;
-    }
-    bool execFileDialog(QFileDialog& dialog) override {
-        const QString title = dialog.windowTitle();
-        const char* name = title.contains("wave") ? "demo.wav"
-                           : title.contains("cath") ? "demo.cath"
-                           : title.contains("report") ? "demoReport.txt"
-                                                      : "demo.spc";
-        dialog.selectFile(QString::fromStdString((dir_ / name).string()));
-        return true;
-    }
-
-private:
-    fs::path dir_;
-};
-
-} // namespace
 
 // The two windows side by side at half size, the start window on the left.
 QImage sideBySide(const QImage& start, const QImage& viewer) {
@@ -97,7 +54,7 @@ int main(int argc, char** argv) {
     RunState state;
     RunFiles files;
     WindowsView view{settings, state};
-    DemoHost host(view, dir);
+    fixtures::FileAnsweringHost host(view, dir, "demo");
     settings.jumpMs = defaultJumpMs;
     state.programDirectory = dir;
     {
@@ -123,21 +80,20 @@ int main(int argc, char** argv) {
 
     auto click = [](QWidget* w) { static_cast<QAbstractButton*>(w)->click(); };
     QImage start, shot;
+    // A few pages of the preview on, past the leading silence, into the first vowels.
     host.onEvents = [&] {
-        if (!shot.isNull()) return;
-        // A few pages of the preview on, past the leading silence, into the first vowels.
         const std::uint32_t pages = window.preview().pagesShown;
-        if (start.isNull() && pages > 0) {
-            if (pages < 5) {
-                if (!window.preview().requests.next)
-                    click(window.control(Control::StartPreviewNextButton));
-                return;
-            }
-            start = window.grab().toImage();
-            click(window.control(Control::StartPreviewExitButton));
+        if (!start.isNull() || pages == 0) return;
+        if (pages < 5) {
+            if (!window.preview().requests.next)
+                click(window.control(Control::StartPreviewNextButton));
             return;
         }
-        if (!host.waiting) return;
+        start = window.grab().toImage();
+        click(window.control(Control::StartPreviewExitButton));
+    };
+    host.atWait = [&] {
+        if (!shot.isNull()) return;
         if (int(state.portionNbr) < portion) {
             click(viewer.control(Control::ViewerNextButton));
             return;

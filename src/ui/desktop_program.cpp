@@ -67,16 +67,7 @@ void DesktopProgram::link() {
 // The lock holds during a run only: before it the stream choice is made on the start window, and
 // a lock applied then would leave one click to the operator.
 void DesktopProgram::enableStartOutputs(bool unlocked) {
-    unlocked = unlocked || !start_->runActive();
-    const bool multiMean = s_.chosen(Stream::MultiMean);
-    for (int id = 0; id < streamCount; ++id) {
-        const auto stream = static_cast<Stream>(id);
-        // Multi mean keeps the single streams disabled while it is chosen.
-        view_.setEnabled(startStreamBox(stream),
-                         unlocked && (stream == Stream::MultiMean || !multiMean));
-        if (auto box = startStandardizeBox(stream); box && stream != Stream::MultiMean)
-            view_.setEnabled(*box, unlocked && s_.chosen(stream));
-    }
+    enableStartOutputBoxes(s_, view_, unlocked || !start_->runActive());
 }
 
 // Closing the visualization window closes the program, as the start window does: a run in

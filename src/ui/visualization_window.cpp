@@ -1124,7 +1124,7 @@ void VisualizationWindow::redrawSmallPanel() {
 void VisualizationWindow::drawCheckBoxFrames() {
     Canvas& c = *canvas_;
     std::array<Rgb, controlCount> colours;
-    colours.fill(rgb(166, 202, 240));
+    colours.fill(colour::skyBlue);
     for (const CurveColour& cc : curveColours) colours[std::size_t(cc.toggle)] = cc.colour;
     for (const auto& [box, toggle] : alignOf)
         colours[std::size_t(box)] = colours[std::size_t(toggle)];
@@ -1810,13 +1810,10 @@ void VisualizationWindow::onStandardize(Control c) {
         setChecked(Control::StartStandardizeMultiMeanBox, on);
         return;
     }
-    for (std::size_t s = 0; s < streamCount; ++s) {
-        if (standardizeBoxOf(Stream(s)) != c) continue;
-        settings_.standardizeStream[s] = on;
-        // The start window's box of the stream and the "$" of the output caption follow.
-        if (auto start = startStandardizeBox(Stream(s))) setChecked(*start, on);
-        setText(outputStreamBox(Stream(s)), outputBoxCaption(settings_, Stream(s)));
-    }
+    // The start window's box of the stream and the "$" of the output caption follow.
+    for (std::size_t s = 0; s < streamCount; ++s)
+        if (standardizeBoxOf(Stream(s)) == c && host_)
+            standardizeFromStart(settings_, *host_, Stream(s), on);
     auto& vis = view_->visualization();
     switch (c) {
     case Control::ViewerStandardizePSBox:

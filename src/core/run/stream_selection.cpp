@@ -239,6 +239,17 @@ void standardizeFromStart(AnalysisSettings& s, Host& host, Stream stream, bool c
         view.setText(outputStreamBox(stream), outputBoxCaption(s, stream));
 }
 
+void enableStartOutputBoxes(const AnalysisSettings& s, RunView& view, bool unlocked) {
+    const bool multiMean = s.chosen(Stream::MultiMean);
+    for (int id = 0; id < streamCount; ++id) {
+        const auto stream = streamOf(id);
+        view.setEnabled(startStreamBox(stream),
+                        unlocked && (stream == Stream::MultiMean || !multiMean));
+        if (auto box = startStandardizeBox(stream); box && stream != Stream::MultiMean)
+            view.setEnabled(*box, unlocked && s.chosen(stream));
+    }
+}
+
 void saveChosenStreamsClicked(AnalysisSettings& s, const RunState& state, Host& host,
                               bool checked) {
     host.beep();

@@ -17,6 +17,7 @@
 namespace spectral {
 
 class Host;
+class RunView;
 struct RunFiles;
 
 enum class SelectionOrigin { StartWindow, Viewer };
@@ -38,8 +39,12 @@ void chooseStartMultiMean(AnalysisSettings& settings, RunState& state, RunFiles&
 // The start window's "CCR bundle" group.
 void chooseStartBundle(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                        std::uint8_t bundle);
-// The start window's standardize box of a stream (none for stream 2).
+// A stream's standardization chosen in either window: the start window's standardize box and
+// the "$" of the output caption follow (stream 2 has none).
 void standardizeFromStart(AnalysisSettings& settings, Host& host, Stream stream, bool checked);
+// The output lock on the start window's stream and standardize boxes (multi mean keeps the
+// single streams disabled while it is chosen).
+void enableStartOutputBoxes(const AnalysisSettings& settings, RunView& view, bool unlocked);
 // "Save chosen streams".
 void saveChosenStreamsClicked(AnalysisSettings& settings, const RunState& state, Host& host,
                               bool checked);
