@@ -8,6 +8,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRegion>
+
+#include <vector>
 
 namespace spectral {
 
@@ -23,15 +26,27 @@ public:
     const QImage& image() const { return image_; }
     const QFont& font() const { return font_; }
 
+    void lineTo(int x, int y) override;
+    void rectangle(int x1, int y1, int x2, int y2) override;
     void textOut(int x, int y, std::string_view text) override;
     int textWidth(std::string_view text) const override;
+
+    // The parts of the image drawn on since the last call, in whole tiles: a window repaints
+    // only those, not the controls standing elsewhere on its surface.
+    QRegion takeChanged();
 
 protected:
     int textCellHeight() const override;
 
 private:
+    static constexpr int tileSize = 32;
+    // Marks the tiles under x1..x2-1, y1..y2-1.
+    void touch(int x1, int y1, int x2, int y2);
+
     QImage image_;
     QFont font_;
+    int tileColumns_ = 0, tileRows_ = 0;
+    std::vector<bool> changed_;
 };
 
 } // namespace spectral

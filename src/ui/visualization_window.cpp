@@ -451,7 +451,7 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         // Only what was exposed: a read-out label repaints a few pixels, not the whole image.
         QPainter painter(this);
-        painter.drawImage(e->rect(), window_.canvas().image(), e->rect());
+        for (const QRect& r : e->region()) painter.drawImage(r, window_.canvas().image(), r);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         window_.readPointer(int(e->position().x()), int(e->position().y()));
@@ -697,7 +697,7 @@ QWidget* VisualizationWindow::surface() const {
 }
 
 void VisualizationWindow::repaintSurface() {
-    surface_->update();
+    surface_->update(canvas_->takeChanged());
 }
 
 // ---- view <-> widgets ----------------------------------------------------------------------

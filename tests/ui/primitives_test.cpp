@@ -179,5 +179,45 @@ TEST(Markers, IndexMarkerAndCentreCross) {
     EXPECT_EQ(s.canvas.pixel(192, 120), colour::green); // column round(192.5) = 192
 }
 
+// The window repaints only the tiles the canvas reports: a drawn pixel outside them would stay
+// off the screen.
+TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
+    struct Case {
+        const char* name;
+        void (*draw)(Canvas&);
+    };
+    const Case cases[] = {
+        {"diagonal line", [](Canvas& c) { c.moveTo(40, 300); c.lineTo(260, 90); }},
+        {"line from outside the surface", [](Canvas& c) { c.moveTo(-500, -40); c.lineTo(90, 60); }},
+        {"rectangle", [](Canvas& c) { c.rectangle(120, 200, 300, 260); }},
+        {"rectangle given right to left", [](Canvas& c) { c.rectangle(300, 260, 120, 200); }},
+        {"text", [](Canvas& c) { c.textOut(150, 140, "Weights spectrum [dB] Wg"); }},
+        {"text at the right edge", [](Canvas& c) { c.textOut(660, 480, "WWWWWW"); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QtCanvas canvas(700, 500, colour::buttonShadow);
+        EXPECT_EQ(canvas.takeChanged(), QRegion(0, 0, 704, 512)); // a new image: all of it
+        canvas.setPenColour(colour::red);
+        canvas.setFontColour(colour::white);
+        const QImage before = canvas.image().copy();
+        k.draw(canvas);
+        const QRegion changed = canvas.takeChanged();
+        int drawn = 0;
+        std::vector<QPoint> missed;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 700; ++x)
+                if (canvas.image().pixel(x, y) != before.pixel(x, y)) {
+                    ++drawn;
+                    if (!changed.contains(QPoint(x, y))) missed.emplace_back(x, y);
+                }
+        EXPECT_GT(drawn, 0);
+        EXPECT_TRUE(missed.empty()) << missed.size() << " pixels outside, the first at "
+                                    << missed.front().x() << "," << missed.front().y();
+        EXPECT_FALSE(changed.intersects(QRect(0, 400, 100, 100)));
+        EXPECT_TRUE(canvas.takeChanged().isEmpty());
+    }
+}
+
 } // namespace
 } // namespace spectral
