@@ -445,6 +445,8 @@ public:
     Surface(VisualizationWindow& window) : QWidget(nullptr), window_(window) {
         setMouseTracking(true);
         setFixedSize(layoutWidth, layoutHeight);
+        // The image covers every pixel: nothing under the surface needs painting first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:

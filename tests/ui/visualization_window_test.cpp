@@ -864,6 +864,48 @@ TEST(VisualizationRun, StepwiseClicksWriteThePortionsTheCommandsLeadTo) {
     EXPECT_NE(phon.find("0\t1\t1\t#\t35\r\n"), std::string::npos) << phon;
 }
 
+// What the screen shows of the surface is the window image: a portion drawn after the first is
+// repainted where it changed, however little of the surface that is.
+TEST(VisualizationRun, TheScreenShowsEachPortionAsDrawn) {
+    RunRig rig;
+    rig.window.show();
+    const auto screenMatchesImage = [&rig](const char* when) {
+        QTest::qWait(120); // the curves reach the screen at most every 40 ms
+        QWidget* surface = rig.window.surface();
+        const QImage shot = rig.window.windowHandle()
+                                ->screen()
+                                ->grabWindow(rig.window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage& image = rig.window.canvas().image();
+        const PlotArea& panel = rig.window.view().panels().spectrum;
+        int compared = 0, differing = 0;
+        for (int y = panel.top; y < panel.bottom(); ++y)
+            for (int x = panel.left; x < panel.right(); ++x) {
+                const QPoint at = surface->mapTo(&rig.window, QPoint(x, y));
+                if (!shot.valid(at)) continue;
+                ++compared;
+                differing += shot.pixel(at) != image.pixel(x, y);
+            }
+        EXPECT_GT(compared, panel.width * panel.height / 2) << when;
+        EXPECT_EQ(differing, 0) << when;
+    };
+    rig.host.clicks.push_back([&] {
+        screenMatchesImage("first portion");
+        rig.click(Control::ViewerNextButton);
+    });
+    rig.host.clicks.push_back([&] {
+        screenMatchesImage("second portion");
+        rig.click(Control::ViewerLockBreakBox);
+        rig.click(Control::ViewerBreakButton);
+    });
+    rig.startExpected();
+    rig.finishExpected();
+    rig.window.view().setChecked(Control::ViewerLockBreakBox, true);
+    spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
+    EXPECT_TRUE(rig.host.clicks.empty());
+}
+
 // The search button at a stepwise wait: the windows search runs over the run's recording with
 // small ranges, writes its findings to the report and to the Gauss search results file, and the
 // run then goes on stepping.
