@@ -22,20 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path recordingDir() {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / "viewer_bench";
+// The demo recording's voices over the given number of seconds, made once per length.
+fs::path recordingDir(std::int64_t seconds) {
+    const fs::path d =
+        fs::temp_directory_path() / ("viewer_bench_" + std::to_string(seconds) + "s");
+    if (!fs::exists(d / "demo.cath")) {
         fs::create_directories(d);
-        const auto rec = fixtures::demoRecording(16000, 60.0);
+        const auto rec = fixtures::demoRecording(16000, double(seconds));
         fixtures::writeWav(d / "demo.wav", rec.samples, 16000);
         fixtures::writeCath(d / "demo.cath", rec.labels);
-        return d;
-    }();
-    return dir;
+    }
+    return d;
 }
 
+// range(1): the window already shown and painted before the run starts, as when the operator
+// unticks "stepwise" after stepping, against shown by the run as it starts.
 void BM_windowRunGraphsOff(benchmark::State& st) {
-    const fs::path dir = recordingDir();
+    const fs::path dir = recordingDir(st.range(0));
     std::uint32_t portions = 0;
     int waits = 0;
     double runSeconds = 0;
@@ -43,6 +46,10 @@ void BM_windowRunGraphsOff(benchmark::State& st) {
         st.PauseTiming();
         fixtures::WindowRun run(dir, "demo");
         static_cast<QCheckBox*>(run.window.control(Control::ViewerShowGraphsBox))->click();
+        if (st.range(1)) {
+            run.window.show();
+            QCoreApplication::processEvents();
+        }
         st.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         spectrAnalyser(run.settings, run.state, run.files, run.host, "");
@@ -55,10 +62,11 @@ void BM_windowRunGraphsOff(benchmark::State& st) {
     st.counters["waits"] = waits;
     st.counters["run_ms"] = 1000 * runSeconds / double(st.iterations());
 }
-BENCHMARK(BM_windowRunGraphsOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// 20 s is the bundled demo's length; the window's cost per run weighs less on longer recordings.
+BENCHMARK(BM_windowRunGraphsOff)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_batchRun(benchmark::State& st) {
-    const fs::path dir = recordingDir();
+    const fs::path dir = recordingDir(st.range(0));
     BatchOptions options;
     options.averaging = 63; // the window's averaging count at start
     options.output = dir / "batch.spc";
@@ -73,7 +81,7 @@ void BM_batchRun(benchmark::State& st) {
     }
     st.counters["portions"] = portions;
 }
-BENCHMARK(BM_batchRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_batchRun)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 } // namespace spectral

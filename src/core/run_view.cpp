@@ -6,12 +6,22 @@ namespace spectral {
 
 // A control set to the state it already has changes nothing, so nothing is told.
 void RunView::setText(Control control, std::string text) {
-    if (texts_[index(control)] == text) return;
+    // A text still to be formatted counts as another text.
+    auto& format = unformatted_[index(control)];
+    const bool replacesUnformatted = format != nullptr;
+    format = nullptr;
+    if (!replacesUnformatted && texts_[index(control)] == text) return;
     texts_[index(control)] = std::move(text);
     changed(control);
 }
 
+void RunView::setTextWhenRead(Control control, std::function<std::string()> format) {
+    unformatted_[index(control)] = std::move(format);
+    changed(control);
+}
+
 void RunView::appendText(Control control, std::string_view text) {
+    this->text(control); // a text still to be formatted is formatted first
     texts_[index(control)] += text;
     changed(control);
 }

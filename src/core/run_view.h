@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,9 +63,18 @@ public:
     virtual ~RunView() = default;
 
     void setText(Control control, std::string text);
+    // A text formatted only when it is first read: a continuous run rewrites some read-outs
+    // every portion, and a window shows a few dozen of them a second.
+    void setTextWhenRead(Control control, std::function<std::string()> format);
     // Appends to a multi-line control (the category panels).
     void appendText(Control control, std::string_view text);
-    const std::string& text(Control control) const { return texts_[index(control)]; }
+    const std::string& text(Control control) const {
+        if (auto& format = unformatted_[index(control)]) {
+            texts_[index(control)] = format();
+            format = nullptr;
+        }
+        return texts_[index(control)];
+    }
     void setEnabled(Control control, bool enabled);
     bool enabled(Control control) const { return !disabled_[index(control)]; }
     void setChecked(Control control, bool checked);
@@ -89,7 +99,8 @@ protected:
 private:
     static std::size_t index(Control c) { return static_cast<std::size_t>(c); }
 
-    std::array<std::string, controlCount> texts_{};
+    mutable std::array<std::string, controlCount> texts_{};
+    mutable std::array<std::function<std::string()>, controlCount> unformatted_{};
     std::array<int, controlCount> positions_{};
     std::bitset<controlCount> disabled_{};
     std::bitset<controlCount> hidden_{};

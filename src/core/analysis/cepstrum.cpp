@@ -8,6 +8,7 @@
 #include "run_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace spectral {
@@ -42,8 +43,10 @@ void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::
     }
     if (s.findT0Enabled) state.t0Index = findT0(s, state, host, re);
     if (host.view().showsReadouts())
-        host.view().setText(Control::ViewerT0Label,
-                            fmt::fixed(state.t0Index * 1000.0L / s.samplingRate, 8, 2));
+        host.view().setTextWhenRead(Control::ViewerT0Label,
+                                    [t0 = state.t0Index * 1000.0L / s.samplingRate] {
+                                        return fmt::fixed(t0, 8, 2);
+                                    });
     if (s.chosen(Stream::PC))
         copyToStream(state, s.saveChosenStreams, pc, streamCells(state, 7, s.halfWidth));
     copyToSlide(state, pc, state.slide.powerCepstr);
@@ -57,12 +60,16 @@ void showLowQuefrencies(const AnalysisSettings& s, RunState& state, Host& host) 
         host.view().setText(Control::ViewerLowQuefrenciesLabel, "Not approachable");
         return;
     }
-    std::string text;
-    const std::size_t shown = std::min<std::size_t>(n, 4);
-    for (std::size_t q = 0; q < shown; ++q)
-        text += (q == 0 ? " PC[" : "; PC[") + std::to_string(q) +
-                "]=" + fmt::general(state.cepstrumRe[q], 6, 2);
-    host.view().setText(Control::ViewerLowQuefrenciesLabel, text);
+    std::array<double, 4> low{};
+    const std::size_t shown = std::min<std::size_t>(n, low.size());
+    std::copy_n(state.cepstrumRe.begin(), shown, low.begin());
+    host.view().setTextWhenRead(Control::ViewerLowQuefrenciesLabel, [low, shown] {
+        std::string text;
+        for (std::size_t q = 0; q < shown; ++q)
+            text += (q == 0 ? " PC[" : "; PC[") + std::to_string(q) +
+                    "]=" + fmt::general(low[q], 6, 2);
+        return text;
+    });
 }
 
 void lifter(const AnalysisSettings& s, double* cepstrum) {
