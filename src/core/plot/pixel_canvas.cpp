@@ -68,7 +68,7 @@ void PixelCanvas::fillSpan(int x1, int x2, int y, Rgb colour) {
     x2 = std::min(x2, width_ - 1);
     if (x1 > x2) return;
     std::uint32_t* row = bits_ + std::size_t(y) * stride_;
-    for (int x = x1; x <= x2; ++x) write(row[x], opaque(colour));
+    std::fill(row + x1, row + x2 + 1, opaque(colour));
 }
 
 void PixelCanvas::lineTo(int x, int y) {
@@ -96,7 +96,7 @@ void PixelCanvas::lineTo(int x, int y) {
                         y0 < height_ && y1 < height_;
     while (x0 != x1 || y0 != y1) {
         if (inside)
-            write(bits_[std::size_t(y0) * stride_ + x0], value);
+            bits_[std::size_t(y0) * stride_ + x0] = value;
         else
             put(int(x0), int(y0), value);
         const long long e2 = 2 * err;
