@@ -63,7 +63,10 @@ void BM_windowRunGraphsOff(benchmark::State& st) {
     st.counters["run_ms"] = 1000 * runSeconds / double(st.iterations());
 }
 // 20 s is the bundled demo's length; the window's cost per run weighs less on longer recordings.
-BENCHMARK(BM_windowRunGraphsOff)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_windowRunGraphsOff)
+    ->ArgsProduct({{20, 60}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_batchRun(benchmark::State& st) {
     const fs::path dir = recordingDir(st.range(0));

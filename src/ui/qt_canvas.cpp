@@ -36,10 +36,11 @@ void QtCanvas::resize(int width, int height) {
     changed_.assign(std::size_t(tileColumns_) * tileRows_, true);
 }
 
-void QtCanvas::touch(int x1, int y1, int x2, int y2) {
+void QtCanvas::touch(int x1, int y1, int xLast, int yLast) {
+    if (xLast < 0 || yLast < 0) return;
     const int c1 = std::max(x1, 0) / tileSize, r1 = std::max(y1, 0) / tileSize;
-    const int c2 = std::min((x2 - 1) / tileSize, tileColumns_ - 1);
-    const int r2 = std::min((y2 - 1) / tileSize, tileRows_ - 1);
+    const int c2 = std::min(xLast / tileSize, tileColumns_ - 1);
+    const int r2 = std::min(yLast / tileSize, tileRows_ - 1);
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c) changed_[std::size_t(r) * tileColumns_ + c] = true;
 }
@@ -60,16 +61,20 @@ QRegion QtCanvas::takeChanged() {
     return region;
 }
 
+// A drawing that gives no pixel another value leaves its tiles as they were.
 void QtCanvas::lineTo(int x, int y) {
     const PixelPoint from = penPosition();
-    touch(std::min(from.x, x), std::min(from.y, y), std::max(from.x, x) + 1,
-          std::max(from.y, y) + 1);
+    const std::uint64_t before = pixelChanges();
     PixelCanvas::lineTo(x, y);
+    if (pixelChanges() != before)
+        touch(std::min(from.x, x), std::min(from.y, y), std::max(from.x, x), std::max(from.y, y));
 }
 
 void QtCanvas::rectangle(int x1, int y1, int x2, int y2) {
-    touch(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    const std::uint64_t before = pixelChanges();
     PixelCanvas::rectangle(x1, y1, x2, y2);
+    if (pixelChanges() != before)
+        touch(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) - 1, std::max(y1, y2) - 1);
 }
 
 int QtCanvas::textCellHeight() const {
@@ -80,15 +85,17 @@ int QtCanvas::textWidth(std::string_view text) const {
     return QFontMetrics(font_).horizontalAdvance(latin1(text));
 }
 
+// Text is not compared with what it covers: its tiles are always repainted.
 void QtCanvas::textOut(int x, int y, std::string_view text) {
     PixelCanvas::textOut(x, y, text);
+    const QString shown = latin1(text);
     const QFontMetrics metrics(font_);
     // The cell, with room for glyphs that reach past their advance.
-    touch(x - 2, y, x + metrics.horizontalAdvance(latin1(text)) + 4, y + metrics.height() + 1);
+    touch(x - 2, y, x + metrics.horizontalAdvance(shown) + 3, y + metrics.height());
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(QColor::fromRgb(fontColour()));
-    painter.drawText(x, y + QFontMetrics(font_).ascent(), latin1(text));
+    painter.drawText(x, y + metrics.ascent(), shown);
 }
 
 } // namespace spectral

@@ -40,8 +40,8 @@ protected:
 
 private:
     static constexpr int tileSize = 32;
-    // Marks the tiles under x1..x2-1, y1..y2-1.
-    void touch(int x1, int y1, int x2, int y2);
+    // Marks the tiles under x1..xLast, y1..yLast.
+    void touch(int x1, int y1, int xLast, int yLast);
 
     QImage image_;
     QFont font_;

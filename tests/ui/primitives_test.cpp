@@ -180,19 +180,22 @@ TEST(Markers, IndexMarkerAndCentreCross) {
 }
 
 // The window repaints only the tiles the canvas reports: a drawn pixel outside them would stay
-// off the screen.
+// off the screen, and a drawing that changes nothing repaints nothing.
 TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
     struct Case {
         const char* name;
         void (*draw)(Canvas&);
+        bool redrawnUnchanged;
     };
     const Case cases[] = {
-        {"diagonal line", [](Canvas& c) { c.moveTo(40, 300); c.lineTo(260, 90); }},
-        {"line from outside the surface", [](Canvas& c) { c.moveTo(-500, -40); c.lineTo(90, 60); }},
-        {"rectangle", [](Canvas& c) { c.rectangle(120, 200, 300, 260); }},
-        {"rectangle given right to left", [](Canvas& c) { c.rectangle(300, 260, 120, 200); }},
-        {"text", [](Canvas& c) { c.textOut(150, 140, "Weights spectrum [dB] Wg"); }},
-        {"text at the right edge", [](Canvas& c) { c.textOut(660, 480, "WWWWWW"); }},
+        {"diagonal line", [](Canvas& c) { c.moveTo(40, 300); c.lineTo(260, 90); }, true},
+        {"line from outside the surface",
+         [](Canvas& c) { c.moveTo(-500, -40); c.lineTo(90, 60); }, true},
+        {"rectangle", [](Canvas& c) { c.rectangle(120, 200, 300, 260); }, true},
+        {"rectangle given right to left", [](Canvas& c) { c.rectangle(300, 260, 120, 200); },
+         true},
+        {"text", [](Canvas& c) { c.textOut(150, 140, "Weights spectrum [dB] Wg"); }, false},
+        {"text at the right edge", [](Canvas& c) { c.textOut(660, 480, "WWWWWW"); }, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -216,6 +219,11 @@ TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
                                     << missed.front().x() << "," << missed.front().y();
         EXPECT_FALSE(changed.intersects(QRect(0, 400, 100, 100)));
         EXPECT_TRUE(canvas.takeChanged().isEmpty());
+        // Lines and rectangles already there, drawn again, need no repaint.
+        if (k.redrawnUnchanged) {
+            k.draw(canvas);
+            EXPECT_TRUE(canvas.takeChanged().isEmpty()) << "the same drawing again";
+        }
     }
 }
 

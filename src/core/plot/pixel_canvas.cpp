@@ -67,8 +67,14 @@ void PixelCanvas::fillSpan(int x1, int x2, int y, Rgb colour) {
     x1 = std::max(x1, 0);
     x2 = std::min(x2, width_ - 1);
     if (x1 > x2) return;
-    std::uint32_t* row = bits_ + std::size_t(y) * stride_;
-    std::fill(row + x1, row + x2 + 1, opaque(colour));
+    std::uint32_t* const first = bits_ + std::size_t(y) * stride_ + x1;
+    std::uint32_t* const end = first + (x2 - x1 + 1);
+    const std::uint32_t value = opaque(colour);
+    std::uint32_t* const differs =
+        std::find_if(first, end, [value](std::uint32_t p) { return p != value; });
+    if (differs == end) return;
+    ++pixelChanges_;
+    std::fill(differs, end, value);
 }
 
 void PixelCanvas::lineTo(int x, int y) {
@@ -96,7 +102,7 @@ void PixelCanvas::lineTo(int x, int y) {
                         y0 < height_ && y1 < height_;
     while (x0 != x1 || y0 != y1) {
         if (inside)
-            bits_[std::size_t(y0) * stride_ + x0] = value;
+            write(bits_[std::size_t(y0) * stride_ + x0], value);
         else
             put(int(x0), int(y0), value);
         const long long e2 = 2 * err;

@@ -37,6 +37,10 @@ public:
     // Fills the whole surface with the background.
     void clear();
 
+    // Grows whenever a drawing gives some pixel another value: a drawing that repeats what is
+    // there leaves it as it was.
+    std::uint64_t pixelChanges() const { return pixelChanges_; }
+
 protected:
     // Draws into pixels lent by the caller; stride in pixels.
     PixelCanvas(std::uint32_t* bits, int width, int height, int stride, Rgb background);
@@ -48,7 +52,11 @@ protected:
 private:
     void put(int x, int y, std::uint32_t value) {
         if (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_))
-            bits_[std::size_t(y) * stride_ + x] = value;
+            write(bits_[std::size_t(y) * stride_ + x], value);
+    }
+    void write(std::uint32_t& pixel, std::uint32_t value) {
+        pixelChanges_ += pixel != value;
+        pixel = value;
     }
 
     std::vector<std::uint32_t> own_;
@@ -58,6 +66,7 @@ private:
     Rgb pen_ = colour::black;
     Rgb font_ = colour::black;
     PixelPoint at_;
+    std::uint64_t pixelChanges_ = 0;
 };
 
 } // namespace spectral
