@@ -39,7 +39,7 @@ protected:
     int textCellHeight() const override;
 
 private:
-    static constexpr int tileSize = 32;
+    static constexpr int tileSize = 16;
     // Marks the tiles under x1..xLast, y1..yLast.
     void touch(int x1, int y1, int xLast, int yLast);
 
