@@ -34,6 +34,7 @@ void QtCanvas::resize(int width, int height) {
     tileColumns_ = (image_.width() + tileSize - 1) / tileSize;
     tileRows_ = (image_.height() + tileSize - 1) / tileSize;
     changed_.assign(std::size_t(tileColumns_) * tileRows_, true);
+    changedRects_.clear();
 }
 
 void QtCanvas::touch(int x1, int y1, int xLast, int yLast) {
@@ -45,8 +46,21 @@ void QtCanvas::touch(int x1, int y1, int xLast, int yLast) {
         for (int c = c1; c <= c2; ++c) changed_[std::size_t(r) * tileColumns_ + c] = true;
 }
 
+// Up to a few hundred rectangles (a frame's labels) are kept as they are; more fall to tiles.
+void QtCanvas::touch(const QRect& r) {
+    if (changedRects_.size() < 512) {
+        changedRects_.push_back(r);
+        return;
+    }
+    for (const QRect& kept : changedRects_) touch(kept.left(), kept.top(), kept.right(), kept.bottom());
+    changedRects_.clear();
+    touch(r.left(), r.top(), r.right(), r.bottom());
+}
+
 QRegion QtCanvas::takeChanged() {
     QRegion region;
+    for (const QRect& r : changedRects_) region += r.intersected(image_.rect());
+    changedRects_.clear();
     for (int r = 0; r < tileRows_; ++r)
         for (int c = 0; c < tileColumns_;) {
             if (!changed_[std::size_t(r) * tileColumns_ + c]) {
@@ -74,7 +88,8 @@ void QtCanvas::rectangle(int x1, int y1, int x2, int y2) {
     const std::uint64_t before = pixelChanges();
     PixelCanvas::rectangle(x1, y1, x2, y2);
     if (pixelChanges() != before)
-        touch(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) - 1, std::max(y1, y2) - 1);
+        touch(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                    QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1)));
 }
 
 int QtCanvas::textCellHeight() const {
@@ -91,7 +106,8 @@ void QtCanvas::textOut(int x, int y, std::string_view text) {
     const QString shown = latin1(text);
     const QFontMetrics metrics(font_);
     // The cell, with room for glyphs that reach past their advance.
-    touch(x - 2, y, x + metrics.horizontalAdvance(shown) + 3, y + metrics.height());
+    touch(QRect(QPoint(x - 2, y), QPoint(x + metrics.horizontalAdvance(shown) + 3,
+                                         y + metrics.height())));
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(QColor::fromRgb(fontColour()));

@@ -31,8 +31,9 @@ public:
     void textOut(int x, int y, std::string_view text) override;
     int textWidth(std::string_view text) const override;
 
-    // The parts of the image drawn on since the last call, in whole tiles: a window repaints
-    // only those, not the controls standing elsewhere on its surface.
+    // The parts of the image drawn on since the last call: a window repaints only those, not
+    // the controls standing elsewhere on its surface. Lines count in whole tiles, rectangles
+    // and text cells as they are.
     QRegion takeChanged();
 
 protected:
@@ -42,11 +43,13 @@ private:
     static constexpr int tileSize = 16;
     // Marks the tiles under x1..xLast, y1..yLast.
     void touch(int x1, int y1, int xLast, int yLast);
+    void touch(const QRect& r);
 
     QImage image_;
     QFont font_;
     int tileColumns_ = 0, tileRows_ = 0;
     std::vector<bool> changed_;
+    std::vector<QRect> changedRects_;
 };
 
 } // namespace spectral
