@@ -46,10 +46,11 @@ void BM_windowRunGraphsOff(benchmark::State& st) {
         st.PauseTiming();
         fixtures::WindowRun run(dir, "demo");
         static_cast<QCheckBox*>(run.window.control(Control::ViewerShowGraphsBox))->click();
-        if (st.range(1)) {
-            run.window.show();
-            QCoreApplication::processEvents();
-        }
+        if (st.range(1)) run.window.show();
+        // What building the window (and removing the last one) left to the event loop is done
+        // before any run, as in the program.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         st.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         spectrAnalyser(run.settings, run.state, run.files, run.host, "");

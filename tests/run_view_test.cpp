@@ -48,8 +48,8 @@ TEST(RunViewText, WhatIsWrittenAfterATextFormattedWhenReadTakesItsPlace) {
              v.setTextWhenRead(Control::ViewerT0Label, [] { return std::string("9.5"); });
          },
          "9.5"},
-        {"an appended line",
-         [](RunView& v) { v.appendText(Control::ViewerT0Label, "\r\nnext"); }, "2.5\r\nnext"},
+        {"an appended line", [](RunView& v) { v.appendText(Control::ViewerT0Label, "\r\nnext"); },
+         "2.5\r\nnext"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

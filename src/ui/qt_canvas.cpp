@@ -37,7 +37,7 @@ void QtCanvas::resize(int width, int height) {
     changedRects_.clear();
 }
 
-void QtCanvas::touch(int x1, int y1, int xLast, int yLast) {
+void QtCanvas::markTiles(int x1, int y1, int xLast, int yLast) {
     if (xLast < 0 || yLast < 0) return;
     const int c1 = std::max(x1, 0) / tileSize, r1 = std::max(y1, 0) / tileSize;
     const int c2 = std::min(xLast / tileSize, tileColumns_ - 1);
@@ -47,14 +47,12 @@ void QtCanvas::touch(int x1, int y1, int xLast, int yLast) {
 }
 
 // Up to a few hundred rectangles (a frame's labels) are kept as they are; more fall to tiles.
-void QtCanvas::touch(const QRect& r) {
-    if (changedRects_.size() < 512) {
-        changedRects_.push_back(r);
-        return;
-    }
-    for (const QRect& kept : changedRects_) touch(kept.left(), kept.top(), kept.right(), kept.bottom());
+void QtCanvas::markRect(const QRect& r) {
+    changedRects_.push_back(r);
+    if (changedRects_.size() <= 512) return;
+    for (const QRect& kept : changedRects_)
+        markTiles(kept.left(), kept.top(), kept.right(), kept.bottom());
     changedRects_.clear();
-    touch(r.left(), r.top(), r.right(), r.bottom());
 }
 
 QRegion QtCanvas::takeChanged() {
@@ -75,21 +73,22 @@ QRegion QtCanvas::takeChanged() {
     return region;
 }
 
-// A drawing that gives no pixel another value leaves its tiles as they were.
+// A line or rectangle that gives no pixel another value is not reported.
 void QtCanvas::lineTo(int x, int y) {
     const PixelPoint from = penPosition();
     const std::uint64_t before = pixelChanges();
     PixelCanvas::lineTo(x, y);
     if (pixelChanges() != before)
-        touch(std::min(from.x, x), std::min(from.y, y), std::max(from.x, x), std::max(from.y, y));
+        markTiles(std::min(from.x, x), std::min(from.y, y), std::max(from.x, x),
+                  std::max(from.y, y));
 }
 
 void QtCanvas::rectangle(int x1, int y1, int x2, int y2) {
     const std::uint64_t before = pixelChanges();
     PixelCanvas::rectangle(x1, y1, x2, y2);
     if (pixelChanges() != before)
-        touch(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                    QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1)));
+        markRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                       QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1)));
 }
 
 int QtCanvas::textCellHeight() const {
@@ -100,14 +99,14 @@ int QtCanvas::textWidth(std::string_view text) const {
     return QFontMetrics(font_).horizontalAdvance(latin1(text));
 }
 
-// Text is not compared with what it covers: its tiles are always repainted.
+// Text is not compared with what it covers: its cell, with room for glyphs that reach past
+// their advance, is always reported.
 void QtCanvas::textOut(int x, int y, std::string_view text) {
     PixelCanvas::textOut(x, y, text);
     const QString shown = latin1(text);
     const QFontMetrics metrics(font_);
-    // The cell, with room for glyphs that reach past their advance.
-    touch(QRect(QPoint(x - 2, y), QPoint(x + metrics.horizontalAdvance(shown) + 3,
-                                         y + metrics.height())));
+    markRect(QRect(QPoint(x - 2, y),
+                   QPoint(x + metrics.horizontalAdvance(shown) + 3, y + metrics.height())));
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(QColor::fromRgb(fontColour()));

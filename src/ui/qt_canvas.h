@@ -42,8 +42,8 @@ protected:
 private:
     static constexpr int tileSize = 16;
     // Marks the tiles under x1..xLast, y1..yLast.
-    void touch(int x1, int y1, int xLast, int yLast);
-    void touch(const QRect& r);
+    void markTiles(int x1, int y1, int xLast, int yLast);
+    void markRect(const QRect& r);
 
     QImage image_;
     QFont font_;

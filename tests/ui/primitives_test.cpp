@@ -179,7 +179,7 @@ TEST(Markers, IndexMarkerAndCentreCross) {
     EXPECT_EQ(s.canvas.pixel(192, 120), colour::green); // column round(192.5) = 192
 }
 
-// The window repaints only the tiles the canvas reports: a drawn pixel outside them would stay
+// The window repaints only what the canvas reports: a drawn pixel outside it would stay
 // off the screen, and a drawing that changes nothing repaints nothing.
 TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
     struct Case {
@@ -188,12 +188,20 @@ TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
         bool redrawnUnchanged;
     };
     const Case cases[] = {
-        {"diagonal line", [](Canvas& c) { c.moveTo(40, 300); c.lineTo(260, 90); }, true},
-        {"line from outside the surface",
-         [](Canvas& c) { c.moveTo(-500, -40); c.lineTo(90, 60); }, true},
-        {"rectangle", [](Canvas& c) { c.rectangle(120, 200, 300, 260); }, true},
-        {"rectangle given right to left", [](Canvas& c) { c.rectangle(300, 260, 120, 200); },
+        {"diagonal line",
+         [](Canvas& c) {
+             c.moveTo(40, 300);
+             c.lineTo(260, 90);
+         },
          true},
+        {"line from outside the surface",
+         [](Canvas& c) {
+             c.moveTo(-500, -40);
+             c.lineTo(90, 60);
+         },
+         true},
+        {"rectangle", [](Canvas& c) { c.rectangle(120, 200, 300, 260); }, true},
+        {"rectangle given right to left", [](Canvas& c) { c.rectangle(300, 260, 120, 200); }, true},
         {"text", [](Canvas& c) { c.textOut(150, 140, "Weights spectrum [dB] Wg"); }, false},
         {"text at the right edge", [](Canvas& c) { c.textOut(660, 480, "WWWWWW"); }, false},
     };

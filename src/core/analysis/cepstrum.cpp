@@ -43,10 +43,9 @@ void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::
     }
     if (s.findT0Enabled) state.t0Index = findT0(s, state, host, re);
     if (host.view().showsReadouts())
-        host.view().setTextWhenRead(Control::ViewerT0Label,
-                                    [t0 = state.t0Index * 1000.0L / s.samplingRate] {
-                                        return fmt::fixed(t0, 8, 2);
-                                    });
+        host.view().setTextWhenRead(
+            Control::ViewerT0Label,
+            [t0 = state.t0Index * 1000.0L / s.samplingRate] { return fmt::fixed(t0, 8, 2); });
     if (s.chosen(Stream::PC))
         copyToStream(state, s.saveChosenStreams, pc, streamCells(state, 7, s.halfWidth));
     copyToSlide(state, pc, state.slide.powerCepstr);
@@ -66,8 +65,8 @@ void showLowQuefrencies(const AnalysisSettings& s, RunState& state, Host& host) 
     host.view().setTextWhenRead(Control::ViewerLowQuefrenciesLabel, [low, shown] {
         std::string text;
         for (std::size_t q = 0; q < shown; ++q)
-            text += (q == 0 ? " PC[" : "; PC[") + std::to_string(q) +
-                    "]=" + fmt::general(low[q], 6, 2);
+            text +=
+                (q == 0 ? " PC[" : "; PC[") + std::to_string(q) + "]=" + fmt::general(low[q], 6, 2);
         return text;
     });
 }
