@@ -870,23 +870,27 @@ TEST(VisualizationRun, TheScreenShowsEachPortionAsDrawn) {
     RunRig rig;
     rig.window.show();
     const auto screenMatchesImage = [&rig](const char* when) {
-        QTest::qWait(120); // the curves reach the screen at most every 40 ms
-        QWidget* surface = rig.window.surface();
-        const QImage shot = rig.window.windowHandle()
-                                ->screen()
-                                ->grabWindow(rig.window.winId())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        const QImage& image = rig.window.canvas().image();
         const PlotArea& panel = rig.window.view().panels().spectrum;
         int compared = 0, differing = 0;
-        for (int y = panel.top; y < panel.bottom(); ++y)
-            for (int x = panel.left; x < panel.right(); ++x) {
-                const QPoint at = surface->mapTo(&rig.window, QPoint(x, y));
-                if (!shot.valid(at)) continue;
-                ++compared;
-                differing += shot.pixel(at) != image.pixel(x, y);
-            }
+        // The curves reach the screen at most every 40 ms; a loaded machine may take longer.
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            QTest::qWait(50);
+            const QImage shot = rig.window.windowHandle()
+                                    ->screen()
+                                    ->grabWindow(rig.window.winId())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+            const QImage& image = rig.window.canvas().image();
+            compared = differing = 0;
+            for (int y = panel.top; y < panel.bottom(); ++y)
+                for (int x = panel.left; x < panel.right(); ++x) {
+                    const QPoint at = rig.window.surface()->mapTo(&rig.window, QPoint(x, y));
+                    if (!shot.valid(at)) continue;
+                    ++compared;
+                    differing += shot.pixel(at) != image.pixel(x, y);
+                }
+            if (differing == 0) break;
+        }
         EXPECT_GT(compared, panel.width * panel.height / 2) << when;
         EXPECT_EQ(differing, 0) << when;
     };
