@@ -787,11 +787,8 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
     default:
         break;
     }
-    // Only the events that draw on the window image repaint it: a repaint of the whole surface
-    // paints every control again.
-    if (e == ViewEvent::PrepareRun || e == ViewEvent::RedrawFrames ||
-        e == ViewEvent::RedrawT0Frame)
-        repaintSurface();
+    // Only what an event drew reaches the screen; an event that drew nothing repaints nothing.
+    repaintSurface();
 }
 
 void VisualizationWindow::showJumpInSearchRange() {
