@@ -95,8 +95,15 @@ int QtCanvas::textCellHeight() const {
     return QFontMetrics(font_).height();
 }
 
+// Frames measure and draw the same few hundred tick labels again at every drawing; measuring
+// shapes the text, which costs more than drawing it.
 int QtCanvas::textWidth(std::string_view text) const {
-    return QFontMetrics(font_).horizontalAdvance(latin1(text));
+    const auto known = widths_.find(text);
+    if (known != widths_.end()) return known->second;
+    if (widths_.size() >= 4096) widths_.clear();
+    const int width = QFontMetrics(font_).horizontalAdvance(latin1(text));
+    widths_.emplace(std::string(text), width);
+    return width;
 }
 
 // Text is not compared with what it covers: its cell, with room for glyphs that reach past
@@ -105,8 +112,7 @@ void QtCanvas::textOut(int x, int y, std::string_view text) {
     PixelCanvas::textOut(x, y, text);
     const QString shown = latin1(text);
     const QFontMetrics metrics(font_);
-    markRect(QRect(QPoint(x - 2, y),
-                   QPoint(x + metrics.horizontalAdvance(shown) + 3, y + metrics.height())));
+    markRect(QRect(QPoint(x - 2, y), QPoint(x + textWidth(text) + 3, y + metrics.height())));
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(QColor::fromRgb(fontColour()));

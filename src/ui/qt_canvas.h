@@ -10,11 +10,22 @@
 #include <QImage>
 #include <QRegion>
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace spectral {
 
 class QtCanvas : public PixelCanvas {
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
 public:
     // Serif on the visualization window, sans on the start window.
     enum class Face { Serif, Sans };
@@ -50,6 +61,8 @@ private:
     int tileColumns_ = 0, tileRows_ = 0;
     std::vector<bool> changed_;
     std::vector<QRect> changedRects_;
+    // Widths of the texts measured so far, looked up without building a string.
+    mutable std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths_;
 };
 
 } // namespace spectral

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <time.h>
+
 namespace spectral {
 
 namespace {
@@ -44,6 +46,14 @@ Answer answerOf(int button) {
     default:
         return Answer::Ok;
     }
+}
+
+// Milliseconds of a clock that is read in a few nanoseconds; its ticks of a few milliseconds
+// are fine enough for spacing the passes of the event loop.
+std::int64_t coarseMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 QString applicationTitle() {
@@ -106,18 +116,20 @@ std::optional<std::string> QtHost::saveDialog(const FileDialog& d) {
     return fileDialog(d, true);
 }
 
-// A continuous run calls this between every two steps of a portion; a few hundred passes of the
-// event loop a second keep the windows live, more only cost the run time.
+// A continuous run calls this between every two steps of a portion, tens of thousands of times
+// a second; a few hundred passes of the event loop a second keep the windows live, more only cost
+// the run time.
 void QtHost::processEvents() {
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < 4) return;
+    const std::int64_t now = coarseMilliseconds();
+    if (now - lastEvents_ < 4) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    sinceEvents_.start();
+    lastEvents_ = coarseMilliseconds();
 }
 
 // A stepping run waits here for the operator without using the processor.
 void QtHost::waitForEvents() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    sinceEvents_.start();
+    lastEvents_ = coarseMilliseconds();
 }
 
 void QtHost::beep() {

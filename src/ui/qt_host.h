@@ -6,10 +6,11 @@
 
 #include "host.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 class QFileDialog;
 class QInputDialog;
@@ -56,7 +57,7 @@ private:
     std::optional<std::string> fileDialog(const FileDialog& dialog, bool save);
 
     RunView& view_;
-    QElapsedTimer sinceEvents_;
+    std::int64_t lastEvents_ = std::numeric_limits<std::int64_t>::min() / 2;
     bool quiet_ = false;
 };
 

@@ -62,5 +62,34 @@ TEST(PixelCanvasRectangle, OutlineInThePenInsideInTheBackgroundRightAndBottomLef
     EXPECT_EQ(countColour(canvas, colour::white), 2 * 50 + 2 * 28);
 }
 
+// Drawing a rectangle again over itself wipes a stray pixel wherever it lies in a row (the first
+// pixel, inside a long row, in its last few pixels) and counts as a change only when one was
+// there.
+class PixelCanvasRedrawnRectangle : public ::testing::TestWithParam<int> {};
+
+TEST_P(PixelCanvasRedrawnRectangle, WipesAStrayPixelAndReportsOnlyThat) {
+    const int strayX = GetParam();
+    PixelCanvas canvas(200, 10, colour::buttonShadow);
+    canvas.setPenColour(colour::white);
+    canvas.rectangle(0, 0, 200, 10); // inside rows: x 1..198
+    std::uint64_t before = canvas.pixelChanges();
+    canvas.rectangle(0, 0, 200, 10);
+    EXPECT_EQ(canvas.pixelChanges(), before);
+
+    canvas.setPenColour(colour::yellow);
+    canvas.moveTo(strayX, 5);
+    canvas.lineTo(strayX + 1, 5);
+    ASSERT_EQ(canvas.pixel(strayX, 5), colour::yellow);
+    canvas.setPenColour(colour::white);
+    before = canvas.pixelChanges();
+    canvas.rectangle(0, 0, 200, 10);
+    EXPECT_GT(canvas.pixelChanges(), before);
+    EXPECT_EQ(countColour(canvas, colour::yellow), 0);
+    EXPECT_EQ(countColour(canvas, colour::buttonShadow), 198 * 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(StrayPixels, PixelCanvasRedrawnRectangle,
+                         ::testing::Values(1, 16, 17, 100, 192, 193, 198));
+
 } // namespace
 } // namespace spectral

@@ -70,11 +70,21 @@ void PixelCanvas::fillSpan(int x1, int x2, int y, Rgb colour) {
     std::uint32_t* const first = bits_ + std::size_t(y) * stride_ + x1;
     std::uint32_t* const end = first + (x2 - x1 + 1);
     const std::uint32_t value = opaque(colour);
-    std::uint32_t* const differs =
-        std::find_if(first, end, [value](std::uint32_t p) { return p != value; });
-    if (differs == end) return;
+    // Whole panels are filled again at every frame drawing. Blocks of a fixed length are
+    // compared and filled without a branch per pixel, which the compiler vectorizes.
+    constexpr std::ptrdiff_t block = 16;
+    std::uint32_t* from = first;
+    for (; end - from >= block; from += block) {
+        std::uint32_t difference = 0;
+        for (std::ptrdiff_t i = 0; i < block; ++i) difference |= from[i] ^ value;
+        if (difference != 0) break;
+    }
+    std::uint32_t* p = std::find_if(from, end, [value](std::uint32_t q) { return q != value; });
+    if (p == end) return;
     ++pixelChanges_;
-    std::fill(differs, end, value);
+    for (; end - p >= block; p += block)
+        for (std::ptrdiff_t i = 0; i < block; ++i) p[i] = value;
+    std::fill(p, end, value);
 }
 
 void PixelCanvas::lineTo(int x, int y) {
