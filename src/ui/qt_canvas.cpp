@@ -106,17 +106,42 @@ int QtCanvas::textWidth(std::string_view text) const {
     return width;
 }
 
-// Text is not compared with what it covers: its cell, with room for glyphs that reach past
-// their advance, is always reported.
+// A text cell, with room for glyphs that reach past their advance, is compared with what it held
+// before: only the pixels that took another value are reported, so a label drawn again as it was
+// (frames of a new run, a repaint) repaints nothing, and a new label only where its glyphs differ.
 void QtCanvas::textOut(int x, int y, std::string_view text) {
-    PixelCanvas::textOut(x, y, text);
-    const QString shown = latin1(text);
     const QFontMetrics metrics(font_);
-    markRect(QRect(QPoint(x - 2, y), QPoint(x + textWidth(text) + 3, y + metrics.height())));
+    const QRect cell =
+        QRect(QPoint(x - 2, y), QPoint(x + textWidth(text) + 3, y + metrics.height()))
+            .intersected(image_.rect());
+    cellBefore_.clear();
+    for (int row = cell.top(); row <= cell.bottom(); ++row) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(row));
+        cellBefore_.insert(cellBefore_.end(), line + cell.left(), line + cell.right() + 1);
+    }
+
+    PixelCanvas::textOut(x, y, text);
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(QColor::fromRgb(fontColour()));
-    painter.drawText(x, y + metrics.ascent(), shown);
+    painter.drawText(x, y + metrics.ascent(), latin1(text));
+    painter.end();
+
+    int left = cell.right() + 1, right = cell.left() - 1, top = -1, bottom = -1;
+    const std::uint32_t* before = cellBefore_.data();
+    for (int row = cell.top(); row <= cell.bottom(); ++row, before += cell.width()) {
+        const auto* line =
+            reinterpret_cast<const std::uint32_t*>(image_.constScanLine(row)) + cell.left();
+        if (std::equal(line, line + cell.width(), before)) continue;
+        int first = 0, last = cell.width() - 1;
+        while (line[first] == before[first]) ++first;
+        while (line[last] == before[last]) --last;
+        left = std::min(left, cell.left() + first);
+        right = std::max(right, cell.left() + last);
+        if (top < 0) top = row;
+        bottom = row;
+    }
+    if (top >= 0) markRect(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 } // namespace spectral

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,7 @@ private:
     int tileColumns_ = 0, tileRows_ = 0;
     std::vector<bool> changed_;
     std::vector<QRect> changedRects_;
+    std::vector<std::uint32_t> cellBefore_; // a text cell's pixels before the text is drawn
     // Widths of the texts measured so far, looked up without building a string.
     mutable std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths_;
 };

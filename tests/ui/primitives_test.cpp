@@ -185,25 +185,29 @@ TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
     struct Case {
         const char* name;
         void (*draw)(Canvas&);
-        bool redrawnUnchanged;
+        void (*before)(Canvas&); // drawn and taken before the drawing measured
     };
+    const auto nothing = [](Canvas&) {};
     const Case cases[] = {
         {"diagonal line",
          [](Canvas& c) {
              c.moveTo(40, 300);
              c.lineTo(260, 90);
          },
-         true},
+         nothing},
         {"line from outside the surface",
          [](Canvas& c) {
              c.moveTo(-500, -40);
              c.lineTo(90, 60);
          },
-         true},
-        {"rectangle", [](Canvas& c) { c.rectangle(120, 200, 300, 260); }, true},
-        {"rectangle given right to left", [](Canvas& c) { c.rectangle(300, 260, 120, 200); }, true},
-        {"text", [](Canvas& c) { c.textOut(150, 140, "Weights spectrum [dB] Wg"); }, false},
-        {"text at the right edge", [](Canvas& c) { c.textOut(660, 480, "WWWWWW"); }, false},
+         nothing},
+        {"rectangle", [](Canvas& c) { c.rectangle(120, 200, 300, 260); }, nothing},
+        {"rectangle given right to left", [](Canvas& c) { c.rectangle(300, 260, 120, 200); },
+         nothing},
+        {"text", [](Canvas& c) { c.textOut(150, 140, "Weights spectrum [dB] Wg"); }, nothing},
+        {"text at the right edge", [](Canvas& c) { c.textOut(660, 480, "WWWWWW"); }, nothing},
+        {"text over another text", [](Canvas& c) { c.textOut(150, 140, "  23831"); },
+         [](Canvas& c) { c.textOut(150, 140, "  -5958"); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -211,6 +215,8 @@ TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
         EXPECT_EQ(canvas.takeChanged(), QRegion(0, 0, 704, 512)); // a new image: all of it
         canvas.setPenColour(colour::red);
         canvas.setFontColour(colour::white);
+        k.before(canvas);
+        canvas.takeChanged();
         const QImage before = canvas.image().copy();
         k.draw(canvas);
         const QRegion changed = canvas.takeChanged();
@@ -227,11 +233,9 @@ TEST(ChangedRegion, HoldsEveryPixelADrawingChangedAndNothingFarFromIt) {
                                     << missed.front().x() << "," << missed.front().y();
         EXPECT_FALSE(changed.intersects(QRect(0, 400, 100, 100)));
         EXPECT_TRUE(canvas.takeChanged().isEmpty());
-        // Lines and rectangles already there, drawn again, need no repaint.
-        if (k.redrawnUnchanged) {
-            k.draw(canvas);
-            EXPECT_TRUE(canvas.takeChanged().isEmpty()) << "the same drawing again";
-        }
+        // What is already there, drawn again, needs no repaint.
+        k.draw(canvas);
+        EXPECT_TRUE(canvas.takeChanged().isEmpty()) << "the same drawing again";
     }
 }
 
