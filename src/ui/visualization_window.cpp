@@ -1,14 +1,14 @@
 #include "visualization_window.h"
 #include "latin1_text.h"
 
+#include "analysis/band_filters.h"
+#include "analysis/weighting_windows.h"
 #include "files/file_choice.h"
 #include "files/init_file.h"
 #include "files/run_files.h"
 #include "format.h"
 #include "host.h"
 #include "qt_canvas.h"
-#include "analysis/band_filters.h"
-#include "analysis/weighting_windows.h"
 #include "run/stream_selection.h"
 #include "search/best_portion_search.h"
 
@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <charconv>
@@ -747,12 +748,26 @@ void VisualizationWindow::showControl(Control c) {
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text() != text) label->setText(text);
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-        if (memo->toPlainText() != text) memo->setPlainText(text);
+        showMemoText(*memo, text);
     } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
         bar->setValue(v.position(c));
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         if (!v.text(c).empty() && group->title() != text) group->setTitle(text);
     }
+}
+
+// The category panels grow by lines during a run: new lines are added to what is shown, which
+// keeps the operator's scroll position and spares laying out and repainting the whole panel.
+void VisualizationWindow::showMemoText(QPlainTextEdit& memo, const QString& text) {
+    const QString old = memo.toPlainText();
+    if (old == text) return;
+    if (!text.startsWith(old)) {
+        memo.setPlainText(text);
+        return;
+    }
+    QTextCursor end(memo.document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text.sliced(old.size()));
 }
 
 void VisualizationWindow::viewEvent(ViewEvent e) {
@@ -1764,8 +1779,8 @@ void VisualizationWindow::onBundle(int bundle) {
 // bundle's colour.
 void VisualizationWindow::placeMultiMeanRow() {
     const bool spectral = settings_.ccrBundle < 2;
-    view_->visualization().bundleColour = settings_.ccrBundle % 2 == 0 ? colour::yellow
-                                                                       : colour::lime;
+    view_->visualization().bundleColour =
+        settings_.ccrBundle % 2 == 0 ? colour::yellow : colour::lime;
     const Control under = spectral ? Control::ViewerCPSCurveBox : Control::ViewerCPCCurveBox;
     const int top = control(under)->geometry().bottom() + 1 + 4;
     for (Control c : {Control::ViewerOutputMultiMeanBox, Control::ViewerAnalysisMultiMeanBox,
@@ -2010,13 +2025,13 @@ void VisualizationWindow::onSearchButton() {
         WindowsSearchRun run;
         run.strip = view_->stripHooks();
         // The sound borders are drawn on the window image between the plot points.
-        run.strip.markSoundsBorders = [this, mark = run.strip.markSoundsBorders](
-                                          std::int32_t example, BorderColour c,
-                                          const std::string& path, std::int64_t first,
-                                          std::int64_t last) {
-            mark(example, c, path, first, last);
-            if (!repaintTimer_->isActive()) repaintTimer_->start();
-        };
+        run.strip.markSoundsBorders =
+            [this, mark = run.strip.markSoundsBorders](std::int32_t example, BorderColour c,
+                                                       const std::string& path, std::int64_t first,
+                                                       std::int64_t last) {
+                mark(example, c, path, first, last);
+                if (!repaintTimer_->isActive()) repaintTimer_->start();
+            };
         windowsSearch(settings_, state_, files_, *host_, run, ">Button12Click");
         setEnabled(Control::ViewerLockBreakBox, true);
     }

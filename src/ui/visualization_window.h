@@ -25,6 +25,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QTimer;
 
@@ -109,6 +110,7 @@ private:
 
     void build();
     void showControl(Control c);
+    static void showMemoText(QPlainTextEdit& memo, const QString& text);
     void placeControls();
     void wire();
     void initialState();

@@ -14,18 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFocusEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QFocusEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QButtonGroup>
-#include <QFileDialog>
-#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -50,9 +51,9 @@ public:
         std::optional<std::string> typed; // input boxes: the text typed, nullopt = Cancel
     };
     std::deque<Reply> replies;
-    std::vector<std::string> shown;                // every dialog text, in order
-    std::map<std::string, std::string> files;      // default suffix -> chosen path
-    std::deque<std::function<void()>> clicks;      // what the operator does at each wait
+    std::vector<std::string> shown;           // every dialog text, in order
+    std::map<std::string, std::string> files; // default suffix -> chosen path
+    std::deque<std::function<void()>> clicks; // what the operator does at each wait
     int waits = 0;
 
     void expect(std::string contains, int button = QMessageBox::Ok) {
@@ -89,7 +90,8 @@ protected:
         return take(box.text().toLatin1().toStdString()).button;
     }
     bool execInputDialog(QInputDialog& dialog) override {
-        const Reply r = take((dialog.windowTitle() + "|" + dialog.labelText()).toLatin1().toStdString());
+        const Reply r =
+            take((dialog.windowTitle() + "|" + dialog.labelText()).toLatin1().toStdString());
         if (r.typed) dialog.setTextValue(QString::fromLatin1(r.typed->c_str()));
         return r.typed.has_value();
     }
@@ -157,10 +159,10 @@ TEST(VisualizationWindow, StartsWithTheLayoutsCaptionsDefaultsAndLocks) {
     EXPECT_FALSE(rig.window.control(Control::ViewerBackButton)->isEnabled());
     EXPECT_FALSE(rig.window.control(Control::ViewerDiagnosticGroup)->isEnabled());
     EXPECT_FALSE(rig.window.control(Control::ViewerScratchButton)->isEnabled());
-    for (Control c : {Control::ViewerLockOutputBox, Control::ViewerLockDiagnosticBox,
-                      Control::ViewerLockSearchBox, Control::ViewerScratchLockBox,
-                      Control::ViewerOneSidedBox, Control::ViewerAbsoluteAlignBox,
-                      Control::ViewerPCCurveBox})
+    for (Control c :
+         {Control::ViewerLockOutputBox, Control::ViewerLockDiagnosticBox,
+          Control::ViewerLockSearchBox, Control::ViewerScratchLockBox, Control::ViewerOneSidedBox,
+          Control::ViewerAbsoluteAlignBox, Control::ViewerPCCurveBox})
         EXPECT_TRUE(rig.checked(c)) << controlInfo(c).name;
     for (Control c : {Control::ViewerAvPSCurveBox, Control::ViewerBigScaleBox,
                       Control::ViewerWideCepstraBox, Control::ViewerForceT0PlotBox})
@@ -215,7 +217,8 @@ TEST_P(ScreenCheck, NoticeOnlyOnAScreenSmallerThanTheLayout) {
     if (c.notice) {
         EXPECT_EQ(notice, "At least one parameter of windows height+40 (=1050) or the windows "
                           "width+20 (=1680)\ris smaller than actualal screen parameter, i.e. than "
-                          "the screen high (=" + std::to_string(c.screenHeight) +
+                          "the screen high (=" +
+                              std::to_string(c.screenHeight) +
                               ") or than the screen width (=" + std::to_string(c.screenWidth) +
                               ").\rClick the right top system button to expand the picture to "
                               "full screen");
@@ -300,7 +303,8 @@ TEST(VisualizationWindow, ARepaintKeepsATypedCepstrumRangeOnce) {
     EXPECT_EQ(rig.vis().cepstrumRange, 1000);
     rig.clickLabel(Control::ViewerCepstrumRangeLabel);
     EXPECT_FALSE(rig.window.view().visible(Control::ViewerCepstrumRangeEdit));
-    EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeLabel), "Cepstrum range\r\n(click to show|hide)");
+    EXPECT_EQ(rig.text(Control::ViewerCepstrumRangeLabel),
+              "Cepstrum range\r\n(click to show|hide)");
 }
 
 TEST(VisualizationWindow, WideCepstraSpanTheLifterThreshold) {
@@ -405,9 +409,10 @@ class RangeEdits : public ::testing::TestWithParam<RangeCase> {};
 TEST_P(RangeEdits, LeavingTheEditCorrectsThePair) {
     const RangeCase c = GetParam();
     WindowRig rig;
-    if (c.warned) rig.host.expect(c.edit == Control::ViewerSearchGaussRangeEdit
-                                      ? "Range of Gauss windows searching"
-                                      : "Best part search range");
+    if (c.warned)
+        rig.host.expect(c.edit == Control::ViewerSearchGaussRangeEdit
+                            ? "Range of Gauss windows searching"
+                            : "Best part search range");
     rig.type(c.edit, c.typed);
     EXPECT_EQ(rig.text(c.edit), c.shown);
     const auto range = c.edit == Control::ViewerSearchGaussRangeEdit
@@ -463,11 +468,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AveragingCase{"300", "The \"300\" in the \"Nbr of frames  in averaging\" must be <256!",
                       255, "255"},
-        AveragingCase{"1", "Averaged frames number is=1 so plots of cPS and cPC will be = PS or "
-                           "PC, and plots of vPs and of vPC will be = 0",
+        AveragingCase{"1",
+                      "Averaged frames number is=1 so plots of cPS and cPC will be = PS or "
+                      "PC, and plots of vPs and of vPC will be = 0",
                       1, "1"},
-        AveragingCase{"0", "The \"0\" in the \"Nbr of frames  in averaging\" must be >0!", 63,
-                      "0"},
+        AveragingCase{"0", "The \"0\" in the \"Nbr of frames  in averaging\" must be >0!", 63, "0"},
         AveragingCase{"x7", "The \"x7\" in the \"Nbr of frames  in averaging\" is not an integer!",
                       63, "x7"},
         AveragingCase{"-", "", 63, "-"}, AveragingCase{"40", "", 40, "40"}));
@@ -556,8 +561,9 @@ TEST_P(StandardizeRow, SetsItsRangesMarksTheCaptionAndReaverages) {
     EXPECT_EQ(rig.settings.spectrumRange, c.spectrumRange);
     EXPECT_EQ(rig.vis().cepstrumRange, c.cepstrumRange);
     EXPECT_EQ(rig.state.command, Command::RewindRunOn);
-    if (c.box == Control::ViewerStandardizePSBox)
+    if (c.box == Control::ViewerStandardizePSBox) {
         EXPECT_EQ(rig.text(Control::ViewerSpectrumZoomResetButton), "Reset 5");
+    }
     // The output box of a chosen stream shows the "$".
     const Control output = c.box == Control::ViewerStandardizePSBox ? Control::ViewerOutputPSBox
                                                                     : Control::ViewerOutputPCBox;
@@ -696,8 +702,8 @@ TEST(VisualizationWindow, HarmonicsEditsCorrectTheirEntries) {
 
     QApplication::sendEvent(rig.window.control(Control::ViewerHarmonicsCountEdit),
                             std::make_unique<QFocusEvent>(QEvent::FocusIn).get());
-    for (const auto& [typed, after] : {std::pair{"1", "1"}, std::pair{"0", "1"},
-                                       std::pair{"5", "4"}}) {
+    for (const auto& [typed, after] :
+         {std::pair{"1", "1"}, std::pair{"0", "1"}, std::pair{"5", "4"}}) {
         rig.edit(Control::ViewerHarmonicsCountEdit)->setText(typed);
         rig.clickLabel(Control::ViewerHarmonicsDecLabel);
         EXPECT_EQ(rig.text(Control::ViewerHarmonicsCountEdit), after) << typed;
@@ -776,6 +782,35 @@ TEST(VisualizationWindow, APanelClickStretchesItAndASecondShrinksIt) {
     EXPECT_EQ(memo->height(), 80);
 }
 
+// New category lines are added to what the panel shows: an operator scrolled down to the last
+// lines stays there. Another text (a new run's empty panel) replaces it.
+TEST(VisualizationWindow, APanelKeepsItsScrollPositionWhenLinesAreAdded) {
+    WindowRig rig;
+    rig.window.show();
+    auto* memo = static_cast<QPlainTextEdit*>(rig.window.control(Control::ViewerPhonPanel));
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += std::to_string(i * 160) + "\t" + std::to_string(i) + "\r\n";
+    rig.window.view().appendText(Control::ViewerPhonPanel, lines);
+    QApplication::processEvents();
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+
+    rig.window.view().appendText(Control::ViewerPhonPanel, "1920\t12\r\n");
+    QApplication::processEvents();
+    QString expected = QString::fromLatin1(rig.text(Control::ViewerPhonPanel));
+    expected.replace("\r\n", "\n");
+    EXPECT_TRUE(expected.endsWith("1760\t11\n1920\t12\n"));
+    EXPECT_EQ(memo->toPlainText().toStdString(), expected.toStdString());
+    EXPECT_EQ(bar->value(), scrolled);
+
+    rig.window.view().setText(Control::ViewerPhonPanel, "");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "");
+    rig.window.hide();
+}
+
 TEST(VisualizationWindow, PlayingWithoutASignalSaysSoOnce) {
     WindowRig rig;
     rig.host.expect("No wave signal is loaded");
@@ -799,8 +834,10 @@ struct RunRig : WindowRig {
         fixtures::writeCath(cath, rec.labels);
         std::filesystem::remove(results);
         std::filesystem::remove(report);
-        host.files = {{"wav", wave.string()}, {"cath", cath.string()},
-                      {"spc", results.string()}, {"txt", report.string()}};
+        host.files = {{"wav", wave.string()},
+                      {"cath", cath.string()},
+                      {"spc", results.string()},
+                      {"txt", report.string()}};
         settings.jumpMs = 10;
         settings.stepwise = true;
         state.wavePath = wave;
@@ -925,8 +962,9 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
             // The search chose its own streams: going continuous asks for a restart.
             if (rig.settings.stepwise && rig.state.outputsChanged)
                 rig.host.replies.push_front(
-                    {"Would you like to start analyses from scratch?", QMessageBox::No});
-            rig.click(rig.settings.stepwise ? Control::ViewerStepwiseBox : Control::ViewerNextButton);
+                    {"Would you like to start analyses from scratch?", QMessageBox::No, {}});
+            rig.click(rig.settings.stepwise ? Control::ViewerStepwiseBox
+                                            : Control::ViewerNextButton);
         } else if (!searched) {
             searched = true;
             rig.click(Control::ViewerLockSearchBox);
@@ -935,8 +973,9 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
             rig.type(Control::ViewerSearchBestPartRangeEdit, "-1, 1");
             rig.type(Control::ViewerSearchAveragingEdit, "3");
             rig.host.files["txt"] = gaussFile.string(); // the save dialog of the Gauss file
-            rig.host.replies.push_front({"does not exists."});
-            rig.host.replies.push_front({"Searching for optimal window finished."});
+            rig.host.replies.push_front({"does not exists.", QMessageBox::Ok, {}});
+            rig.host.replies.push_front(
+                {"Searching for optimal window finished.", QMessageBox::Ok, {}});
             std::swap(rig.host.replies[0], rig.host.replies[1]);
             searching = true;
             rig.click(Control::ViewerSearchButton);
@@ -957,11 +996,13 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
     const std::string gauss = testing::readBytes(gaussFile);
     for (const char* example : {"0 +2912 +a +K +M +35", "1 +8832 +e +L +W +42"})
         for (const char* index : {"20", "21", "22"}) {
-            const std::regex row(std::string("\n +") + example + " +1 +Gauss +[0-9.]+ +" + index + " ");
+            const std::regex row(std::string("\n +") + example + " +1 +Gauss +[0-9.]+ +" + index +
+                                 " ");
             EXPECT_TRUE(std::regex_search(gauss, row)) << example << " " << index << "\n" << gauss;
         }
     const std::string report = testing::readBytes(rig.report);
-    EXPECT_NE(report.find("Windows Search finished, find results in the report"), std::string::npos);
+    EXPECT_NE(report.find("Windows Search finished, find results in the report"),
+              std::string::npos);
 }
 
 // The data records of a results file: everything after its eight header records.
