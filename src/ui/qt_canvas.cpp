@@ -95,8 +95,8 @@ int QtCanvas::textCellHeight() const {
     return QFontMetrics(font_).height();
 }
 
-// Frames measure and draw the same few hundred tick labels again at every drawing; measuring
-// shapes the text, which costs more than drawing it.
+// Frames measure the same few hundred tick labels again at every drawing, and every measuring
+// shapes the text anew.
 int QtCanvas::textWidth(std::string_view text) const {
     const auto known = widths_.find(text);
     if (known != widths_.end()) return known->second;
