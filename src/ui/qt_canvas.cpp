@@ -116,7 +116,7 @@ void QtCanvas::textOut(int x, int y, std::string_view text) {
             .intersected(image_.rect());
     cellBefore_.clear();
     for (int row = cell.top(); row <= cell.bottom(); ++row) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(row));
+        const std::uint32_t* line = scanLine(row);
         cellBefore_.insert(cellBefore_.end(), line + cell.left(), line + cell.right() + 1);
     }
 
@@ -130,8 +130,7 @@ void QtCanvas::textOut(int x, int y, std::string_view text) {
     int left = cell.right() + 1, right = cell.left() - 1, top = -1, bottom = -1;
     const std::uint32_t* before = cellBefore_.data();
     for (int row = cell.top(); row <= cell.bottom(); ++row, before += cell.width()) {
-        const auto* line =
-            reinterpret_cast<const std::uint32_t*>(image_.constScanLine(row)) + cell.left();
+        const std::uint32_t* line = scanLine(row) + cell.left();
         if (std::equal(line, line + cell.width(), before)) continue;
         int first = 0, last = cell.width() - 1;
         while (line[first] == before[first]) ++first;

@@ -44,8 +44,8 @@ public:
     int textWidth(std::string_view text) const override;
 
     // The parts of the image drawn on since the last call: a window repaints only those, not
-    // the controls standing elsewhere on its surface. Lines count in whole tiles, rectangles
-    // and text cells as they are.
+    // the controls standing elsewhere on its surface. Lines count in whole tiles, rectangles as
+    // they are, text by the box of the pixels it changed.
     QRegion takeChanged();
 
 protected:
@@ -56,6 +56,9 @@ private:
     // Marks the tiles under x1..xLast, y1..yLast.
     void markTiles(int x1, int y1, int xLast, int yLast);
     void markRect(const QRect& r);
+    const std::uint32_t* scanLine(int row) const {
+        return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(row));
+    }
 
     QImage image_;
     QFont font_;

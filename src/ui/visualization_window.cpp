@@ -50,6 +50,19 @@ namespace spectral {
 
 namespace {
 
+// What a continuous run changes at every portion reaches the screen a few dozen times a second.
+QTimer* screenTimer(QObject* owner, std::function<void()> onTimeout) {
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setInterval(40);
+    QObject::connect(timer, &QTimer::timeout, owner, std::move(onTimeout));
+    return timer;
+}
+
+void startUnlessRunning(QTimer* timer) {
+    if (!timer->isActive()) timer->start();
+}
+
 QColor qcolour(Rgb c) {
     return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
 }
@@ -519,18 +532,12 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     view_->eventListeners.push_back([self](ViewEvent e) {
         if (self) self->viewEvent(e);
     });
-    // Curves reach the screen a few dozen times a second, not at every drawing step.
-    repaintTimer_ = new QTimer(this);
-    repaintTimer_->setSingleShot(true);
-    repaintTimer_->setInterval(40);
-    QObject::connect(repaintTimer_, &QTimer::timeout, this, [this] { repaintSurface(); });
+    // Curves reach the screen with the timer, not at every drawing step.
+    repaintTimer_ = screenTimer(this, [this] { repaintSurface(); });
     view_->plotListeners.push_back([self](PlotPoint, std::span<const double>) {
-        if (self && !self->repaintTimer_->isActive()) self->repaintTimer_->start();
+        if (self) startUnlessRunning(self->repaintTimer_);
     });
-    flushTimer_ = new QTimer(this);
-    flushTimer_->setSingleShot(true);
-    flushTimer_->setInterval(40);
-    QObject::connect(flushTimer_, &QTimer::timeout, this, [this] { flushPending(); });
+    flushTimer_ = screenTimer(this, [this] { flushPending(); });
     view_->setCanvas(canvas_.get());
     setWindowTitle("Spectrum\\Visualization");
     build();
@@ -714,7 +721,7 @@ void VisualizationWindow::syncFromView(Control c) {
     if (!settings_.stepwise && (kind == ControlKind::Label || kind == ControlKind::Memo ||
                                 kind == ControlKind::ProgressBar)) {
         pending_.set(std::size_t(c));
-        if (!flushTimer_->isActive()) flushTimer_->start();
+        startUnlessRunning(flushTimer_);
         return;
     }
     showControl(c);
@@ -2030,7 +2037,7 @@ void VisualizationWindow::onSearchButton() {
                                                        const std::string& path, std::int64_t first,
                                                        std::int64_t last) {
                 mark(example, c, path, first, last);
-                if (!repaintTimer_->isActive()) repaintTimer_->start();
+                startUnlessRunning(repaintTimer_);
             };
         windowsSearch(settings_, state_, files_, *host_, run, ">Button12Click");
         setEnabled(Control::ViewerLockBreakBox, true);
