@@ -2,7 +2,7 @@
 // over the same recording and settings: what the window's view, handlers and event processing
 // cost a run that draws nothing. The window is built outside the timed part, as it is once per
 // program; both runs write their results (and the window's run its report) to the temporary
-// directory.
+// directory. The two runs are timed apart, and in pairs for their ratio.
 #include "batch/batch_run.h"
 #include "file_answering_host.h"
 #include "offscreen_benchmarks.h"
@@ -38,8 +38,6 @@ fs::path recordingDir(std::int64_t seconds) {
     return d;
 }
 
-// range(1): the window already shown and painted before the run starts, as when the operator
-// unticks "stepwise" after stepping, against shown by the run as it starts.
 // A window ready for a continuous run with graphs off, shown first when `shown`.
 void prepareWindow(fixtures::WindowRun& run, bool shown) {
     static_cast<QCheckBox*>(run.window.control(Control::ViewerShowGraphsBox))->click();
@@ -50,6 +48,8 @@ void prepareWindow(fixtures::WindowRun& run, bool shown) {
     QCoreApplication::processEvents();
 }
 
+// range(1): the window already shown and painted before the run starts, as when the operator
+// unticks "stepwise" after stepping, against shown by the run as it starts.
 void BM_windowRunGraphsOff(benchmark::State& st) {
     const fs::path dir = recordingDir(st.range(0));
     std::uint32_t portions = 0;
