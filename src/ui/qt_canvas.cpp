@@ -34,6 +34,8 @@ void QtCanvas::resize(int width, int height) {
     tileColumns_ = (image_.width() + tileSize - 1) / tileSize;
     tileRows_ = (image_.height() + tileSize - 1) / tileSize;
     changed_.assign(std::size_t(tileColumns_) * tileRows_, true);
+    firstChangedRow_ = 0;
+    lastChangedRow_ = tileRows_ - 1;
     changedRects_.clear();
 }
 
@@ -42,8 +44,11 @@ void QtCanvas::markTiles(int x1, int y1, int xLast, int yLast) {
     const int c1 = std::max(x1, 0) / tileSize, r1 = std::max(y1, 0) / tileSize;
     const int c2 = std::min(xLast / tileSize, tileColumns_ - 1);
     const int r2 = std::min(yLast / tileSize, tileRows_ - 1);
+    if (r1 > r2 || c1 > c2) return;
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c) changed_[std::size_t(r) * tileColumns_ + c] = true;
+    firstChangedRow_ = std::min(firstChangedRow_, r1);
+    lastChangedRow_ = std::max(lastChangedRow_, r2);
 }
 
 // Up to a few hundred rectangles (a frame's labels) are kept as they are; more fall to tiles.
@@ -59,17 +64,23 @@ QRegion QtCanvas::takeChanged() {
     QRegion region;
     for (const QRect& r : changedRects_) region += r.intersected(image_.rect());
     changedRects_.clear();
-    for (int r = 0; r < tileRows_; ++r)
+    // Only the rows of tiles marked since the last call are read and cleared: most calls
+    // between two drawings find none.
+    for (int r = firstChangedRow_; r <= lastChangedRow_; ++r) {
+        const auto row = changed_.begin() + std::ptrdiff_t(r) * tileColumns_;
         for (int c = 0; c < tileColumns_;) {
-            if (!changed_[std::size_t(r) * tileColumns_ + c]) {
+            if (!row[c]) {
                 ++c;
                 continue;
             }
             const int first = c;
-            while (c < tileColumns_ && changed_[std::size_t(r) * tileColumns_ + c]) ++c;
+            while (c < tileColumns_ && row[c]) ++c;
             region += QRect(first * tileSize, r * tileSize, (c - first) * tileSize, tileSize);
         }
-    std::fill(changed_.begin(), changed_.end(), false);
+        std::fill(row, row + tileColumns_, false);
+    }
+    firstChangedRow_ = tileRows_;
+    lastChangedRow_ = -1;
     return region;
 }
 

@@ -64,6 +64,7 @@ private:
     QFont font_;
     int tileColumns_ = 0, tileRows_ = 0;
     std::vector<bool> changed_;
+    int firstChangedRow_ = 0, lastChangedRow_ = -1; // the rows of tiles holding a marked one
     std::vector<QRect> changedRects_;
     std::vector<std::uint32_t> cellBefore_; // a text cell's pixels before the text is drawn
     // Widths of the texts measured so far, looked up without building a string.
