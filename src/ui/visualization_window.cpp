@@ -3,6 +3,7 @@
 
 #include "analysis/band_filters.h"
 #include "analysis/weighting_windows.h"
+#include "banded_style.h"
 #include "files/file_choice.h"
 #include "files/init_file.h"
 #include "files/run_files.h"
@@ -467,7 +468,13 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         // Only what was exposed: a read-out label repaints a few pixels, not the whole image.
         QPainter painter(this);
-        for (const QRect& r : e->region()) painter.drawImage(r, window_.canvas().image(), r);
+        // In bands of rows, as group frames are painted: an image is drawn a span a row.
+        const int rows = bandRows(painter);
+        for (const QRect& r : e->region())
+            for (int y = r.top(); y <= r.bottom(); y += rows) {
+                const QRect band(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y));
+                painter.drawImage(band, window_.canvas().image(), band);
+            }
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         window_.readPointer(int(e->position().x()), int(e->position().y()));
@@ -541,6 +548,7 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     view_->setCanvas(canvas_.get());
     setWindowTitle("Spectrum\\Visualization");
     build();
+    useBandedFrames(*this);
     wire();
     initialState();
     view_->drawFrames(settings_.shownPoints, true);
