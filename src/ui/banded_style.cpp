@@ -20,12 +20,12 @@ int bandRows(const QPainter& painter) {
 void BandedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                 QPainter* painter, const QWidget* widget) const {
     const QRect area = option->rect;
+    const int rows = painter ? bandRows(*painter) : 0;
     // The box's title and check box are drawn apart, once.
-    if (element != PE_FrameGroupBox || !painter || area.height() <= bandRows(*painter)) {
+    if (element != PE_FrameGroupBox || !painter || area.height() <= rows) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const int rows = bandRows(*painter);
     for (int y = area.top(); y <= area.bottom(); y += rows) {
         painter->save();
         painter->setClipRect(QRect(area.left(), y, area.width(), rows), Qt::IntersectClip);

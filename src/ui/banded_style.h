@@ -1,4 +1,4 @@
-// The application's own style, with group frames painted in bands of rows.
+// The application's style, with group frames painted in bands of rows.
 //
 // Qt's raster engine hands every blend of more than 96 spans to its thread pool and waits for
 // the pieces. A group frame is a small image stretched over the whole box, a span a row: for

@@ -667,6 +667,21 @@ TEST(VisualizationWindow, ResizingAndScrollingRedrawInPlace) {
     rig.window.hide();
 }
 
+// The surface shows the window image as it is, whatever part of it is exposed: the whole, or a
+// rectangle that starts and ends inside the bands it is painted in.
+TEST(VisualizationWindow, SurfaceShowsTheWindowImage) {
+    WindowRig rig;
+    rig.window.activate();
+    const QImage& image = rig.window.canvas().image();
+    for (const QRect& exposed : {image.rect(), QRect(5, 7, 300, 150), QRect(1000, 63, 1, 66)}) {
+        SCOPED_TRACE(exposed.y());
+        QImage shown(exposed.size(), image.format());
+        shown.fill(Qt::magenta);
+        rig.window.surface()->render(&shown, {}, exposed, QWidget::DrawWindowBackground);
+        EXPECT_EQ(shown, image.copy(exposed));
+    }
+}
+
 TEST(VisualizationWindow, ActivationFramesTheCheckBoxesInTheirColours) {
     WindowRig rig;
     rig.window.activate();
