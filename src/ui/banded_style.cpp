@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
@@ -12,9 +13,23 @@
 
 namespace spectral {
 
+namespace {
+
+// The rows of a band in the painter's logical pixels: 64 device rows, below the raster engine's
+// 96 spans.
 int bandRows(const QPainter& painter) {
     const double ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     return std::max(1, int(std::floor(64 / ratio)));
+}
+
+} // namespace
+
+void drawImageInBands(QPainter& painter, const QImage& image, const QRect& area) {
+    const int rows = bandRows(painter);
+    for (int y = area.top(); y <= area.bottom(); y += rows) {
+        const QRect band(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y));
+        painter.drawImage(band, image, band);
+    }
 }
 
 void BandedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

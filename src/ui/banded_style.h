@@ -1,4 +1,5 @@
-// The application's style, with group frames painted in bands of rows.
+// The application's style, with group frames painted in bands of rows; and a window image drawn
+// the same way.
 //
 // Qt's raster engine hands every blend of more than 96 spans to its thread pool and waits for
 // the pieces. A group frame is a small image stretched over the whole box, a span a row: for
@@ -8,7 +9,9 @@
 
 #include <QProxyStyle>
 
+class QImage;
 class QPainter;
+class QRect;
 class QWidget;
 
 namespace spectral {
@@ -19,9 +22,8 @@ public:
                        const QWidget* widget) const override;
 };
 
-// The rows of a band in the painter's logical pixels: 64 device rows, below the raster engine's
-// 96 spans.
-int bandRows(const QPainter& painter);
+// Draws `area` of `image` at the same place, in bands of rows: a drawn image is a span a row.
+void drawImageInBands(QPainter& painter, const QImage& image, const QRect& area);
 
 // Gives every group box under `root` the banded style. The style lives as long as the
 // application.

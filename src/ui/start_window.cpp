@@ -2,6 +2,7 @@
 
 #include "analysis/band_filters.h"
 #include "analysis/weighting_windows.h"
+#include "banded_style.h"
 #include "files/file_choice.h"
 #include "files/init_file.h"
 #include "files/run_files.h"
@@ -127,7 +128,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
-        painter.drawImage(e->rect(), window_.canvas_.image(), e->rect());
+        drawImageInBands(painter, window_.canvas_.image(), e->rect());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint at = e->position().toPoint();
@@ -150,6 +151,7 @@ StartWindow::StartWindow(AnalysisSettings& settings, RunState& state, RunFiles& 
     endProgram = [](int code) { QCoreApplication::exit(code); };
     setWindowTitle(q(startWindowCaption));
     build();
+    useBandedFrames(*this);
     connectHandlers();
     creationChecks();
 }

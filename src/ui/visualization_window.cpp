@@ -468,13 +468,7 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         // Only what was exposed: a read-out label repaints a few pixels, not the whole image.
         QPainter painter(this);
-        // In bands of rows, as group frames are painted: an image is drawn a span a row.
-        const int rows = bandRows(painter);
-        for (const QRect& r : e->region())
-            for (int y = r.top(); y <= r.bottom(); y += rows) {
-                const QRect band(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y));
-                painter.drawImage(band, window_.canvas().image(), band);
-            }
+        for (const QRect& r : e->region()) drawImageInBands(painter, window_.canvas().image(), r);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         window_.readPointer(int(e->position().x()), int(e->position().y()));

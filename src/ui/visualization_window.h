@@ -25,8 +25,8 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
-class QPlainTextEdit;
 class QLineEdit;
+class QPlainTextEdit;
 class QTimer;
 
 namespace spectral {
