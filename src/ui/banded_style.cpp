@@ -6,6 +6,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -20,6 +22,14 @@ namespace {
 int bandRows(const QPainter& painter) {
     const double ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     return std::max(1, int(std::floor(64 / ratio)));
+}
+
+// Runs `draw` with the painter's clip narrowed to `rect`.
+template <class Draw> void clipped(QPainter& painter, const QRect& rect, Draw draw) {
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    draw();
+    painter.restore();
 }
 
 } // namespace
@@ -41,21 +51,40 @@ void BandedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    for (int y = area.top(); y <= area.bottom(); y += rows) {
-        painter->save();
-        painter->setClipRect(QRect(area.left(), y, area.width(), rows), Qt::IntersectClip);
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        painter->restore();
-    }
+    for (int y = area.top(); y <= area.bottom(); y += rows)
+        clipped(*painter, QRect(area.left(), y, area.width(), rows),
+                [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
 }
 
-void useBandedFrames(QWidget& root) {
+void BandedStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    if (element != CE_ProgressBar || !painter) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    clipped(*painter, option->rect,
+            [&] { QProxyStyle::drawControl(element, option, painter, widget); });
+}
+
+void BandedStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     QPainter* painter, const QWidget* widget) const {
+    if (control != CC_ScrollBar || !painter) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    clipped(*painter, option->rect,
+            [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+}
+
+void useBandedPainting(QWidget& root) {
     static QPointer<BandedStyle> style;
     if (!style) {
         style = new BandedStyle;
         style->setParent(qApp);
     }
     for (QGroupBox* box : root.findChildren<QGroupBox*>()) box->setStyle(style);
+    for (QScrollBar* bar : root.findChildren<QScrollBar*>()) bar->setStyle(style);
+    for (QProgressBar* bar : root.findChildren<QProgressBar*>()) bar->setStyle(style);
 }
 
 } // namespace spectral

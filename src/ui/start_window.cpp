@@ -151,7 +151,7 @@ StartWindow::StartWindow(AnalysisSettings& settings, RunState& state, RunFiles& 
     endProgram = [](int code) { QCoreApplication::exit(code); };
     setWindowTitle(q(startWindowCaption));
     build();
-    useBandedFrames(*this);
+    useBandedPainting(*this);
     connectHandlers();
     creationChecks();
 }

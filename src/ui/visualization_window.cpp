@@ -542,7 +542,7 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     view_->setCanvas(canvas_.get());
     setWindowTitle("Spectrum\\Visualization");
     build();
-    useBandedFrames(*this);
+    useBandedPainting(*this);
     wire();
     initialState();
     view_->drawFrames(settings_.shownPoints, true);

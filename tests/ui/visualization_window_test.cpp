@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -680,6 +681,28 @@ TEST(VisualizationWindow, SurfaceShowsTheWindowImage) {
         rig.window.surface()->render(&shown, {}, exposed, QWidget::DrawWindowBackground);
         EXPECT_EQ(shown, image.copy(exposed));
     }
+}
+
+// The window paints some controls under clips and in bands of its own (to keep the drawing off
+// Qt's thread pool); shown on screen, it must look as the application's style draws it.
+TEST(VisualizationWindow, ShownAsTheApplicationStyleDrawsIt) {
+    WindowRig rig;
+    rig.window.activate();
+    rig.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    const auto shown = [&] {
+        rig.window.repaint();
+        return QApplication::primaryScreen()->grabWindow(rig.window.winId()).toImage();
+    };
+    const QImage banded = shown();
+    int restyled = 0;
+    for (QWidget* w : rig.window.findChildren<QWidget*>())
+        if (w->style() != QApplication::style()) {
+            w->setStyle(nullptr);
+            ++restyled;
+        }
+    ASSERT_GT(restyled, 0);
+    EXPECT_EQ(shown(), banded);
 }
 
 TEST(VisualizationWindow, ActivationFramesTheCheckBoxesInTheirColours) {
