@@ -627,7 +627,10 @@ void VisualizationWindow::build() {
     pal.setColor(QPalette::Window, qcolour(colour::buttonShadow));
     surface_->setPalette(pal);
     surface_->setAutoFillBackground(true);
-    // The reference layout on a 1680x1050 screen; a smaller one scrolls.
+    // The reference layout on a 1680x1050 screen, at the screen's top left; a smaller screen
+    // scrolls. Not maximized: the window is first shown when a run starts, and the resize that
+    // maximizing makes then would ask the run to redraw its portion and wait.
+    move(0, 0);
     resize(1680, 1050);
 }
 
