@@ -45,9 +45,9 @@ void drawImageInBands(QPainter& painter, const QImage& image, const QRect& area)
 void BandedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                 QPainter* painter, const QWidget* widget) const {
     const QRect area = option->rect;
-    const int rows = painter ? bandRows(*painter) : 0;
     // The box's title and check box are drawn apart, once.
-    if (element != PE_FrameGroupBox || !painter || area.height() <= rows) {
+    const int rows = element == PE_FrameGroupBox && painter ? bandRows(*painter) : 0;
+    if (rows == 0 || area.height() <= rows) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
@@ -82,9 +82,10 @@ void useBandedPainting(QWidget& root) {
         style = new BandedStyle;
         style->setParent(qApp);
     }
-    for (QGroupBox* box : root.findChildren<QGroupBox*>()) box->setStyle(style);
-    for (QScrollBar* bar : root.findChildren<QScrollBar*>()) bar->setStyle(style);
-    for (QProgressBar* bar : root.findChildren<QProgressBar*>()) bar->setStyle(style);
+    for (QWidget* w : root.findChildren<QWidget*>())
+        if (qobject_cast<QGroupBox*>(w) || qobject_cast<QScrollBar*>(w) ||
+            qobject_cast<QProgressBar*>(w))
+            w->setStyle(style);
 }
 
 } // namespace spectral
