@@ -1,7 +1,6 @@
 // spectral-analysis: the desktop program, its two windows and their run.
 #include "analysis/settings.h"
 #include "desktop_program.h"
-#include "files/file_choice.h"
 #include "files/init_file.h"
 #include "files/run_files.h"
 #include "qt_host.h"
@@ -37,27 +36,18 @@ int main(int argc, char** argv) {
     spectral::WindowsView view(settings, state);
     spectral::QtHost host(view);
 
-    const std::filesystem::path programDirectory =
-        QCoreApplication::applicationDirPath().toStdString();
-    state.programDirectory = programDirectory;
-    spectral::applyDefaultPaths(state, spectral::homeDirectory());
-    const std::filesystem::path initDir =
-        initDirectory(QCoreApplication::applicationDirPath());
-
-    spectral::StartWindow::Options options;
-    options.initDirectory = initDir;
-    options.screen = QGuiApplication::primaryScreen()->size();
+    const spectral::ProgramPlace place{
+        QCoreApplication::applicationDirPath().toStdString(),
+        initDirectory(QCoreApplication::applicationDirPath()), spectral::homeDirectory(),
+        QGuiApplication::primaryScreen()->size()};
     int code = 0;
     try {
-        spectral::DesktopProgram program(settings, state, files, view, host, options);
-        program.start().endProgram = [&code](int c) {
-            code = c;
-            QCoreApplication::exit(c);
-        };
-        if (program.ended()) return code;
-        spectral::initFile(settings, state, host, initDir);
-        program.start().showChoices();
-        program.start().showMaximized();
+        const auto program = spectral::DesktopProgram::start(
+            settings, state, files, view, host, place, [&code](int c) {
+                code = c;
+                QCoreApplication::exit(c);
+            });
+        if (program->ended()) return code;
         QApplication::exec();
     } catch (const spectral::ProgramHalt&) {
         // The message that said why has been shown.

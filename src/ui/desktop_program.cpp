@@ -1,13 +1,39 @@
 #include "desktop_program.h"
 
+#include "files/file_choice.h"
 #include "files/init_file.h"
+#include "files/run_files.h"
 #include "files/streams.h"
+#include "qt_host.h"
 #include "run/stream_selection.h"
 
 #include <QCloseEvent>
 #include <QPointer>
 
 namespace spectral {
+
+void presetProgramDefaults(AnalysisSettings& s, RunState& state, const ProgramPlace& place) {
+    s.jumpMs = defaultJumpMs;
+    state.programDirectory = place.programDirectory;
+    applyDefaultPaths(state, place.home);
+}
+
+std::unique_ptr<DesktopProgram> DesktopProgram::start(AnalysisSettings& settings, RunState& state,
+                                                      RunFiles& files, WindowsView& view,
+                                                      QtHost& host, const ProgramPlace& place,
+                                                      std::function<void(int code)> endProgram) {
+    presetProgramDefaults(settings, state, place);
+    files.placeOutputsWhenClosed();
+    host.watchOutputs(&files);
+    auto program = std::make_unique<DesktopProgram>(
+        settings, state, files, view, host, StartWindow::Options{place.initDirectory, place.screen});
+    program->start().endProgram = std::move(endProgram);
+    if (program->ended()) return program;
+    initFile(settings, state, host, place.initDirectory);
+    program->start().showChoices();
+    program->start().showMaximized();
+    return program;
+}
 
 DesktopProgram::DesktopProgram(AnalysisSettings& settings, RunState& state, RunFiles& files,
                                WindowsView& view, Host& host, StartWindow::Options options)

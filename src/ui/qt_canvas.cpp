@@ -1,5 +1,5 @@
 #include "qt_canvas.h"
-#include "latin1_text.h"
+#include "screen_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -112,7 +112,7 @@ int QtCanvas::textWidth(std::string_view text) const {
     const auto known = widths_.find(text);
     if (known != widths_.end()) return known->second;
     if (widths_.size() >= 4096) widths_.clear();
-    const int width = QFontMetrics(font_).horizontalAdvance(latin1(text));
+    const int width = QFontMetrics(font_).horizontalAdvance(toQt(text));
     widths_.emplace(std::string(text), width);
     return width;
 }
@@ -135,7 +135,7 @@ void QtCanvas::textOut(int x, int y, std::string_view text) {
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(QColor::fromRgb(fontColour()));
-    painter.drawText(x, y + metrics.ascent(), latin1(text));
+    painter.drawText(x, y + metrics.ascent(), toQt(text));
     painter.end();
 
     int left = cell.right() + 1, right = cell.left() - 1, top = -1, bottom = -1;

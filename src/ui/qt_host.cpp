@@ -1,5 +1,7 @@
 #include "qt_host.h"
-#include "latin1_text.h"
+
+#include "files/run_files.h"
+#include "screen_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -61,9 +63,15 @@ QString applicationTitle() {
 }
 } // namespace
 
+void QtHost::throwOnWriteFailure() const {
+    if (outputs_)
+        if (auto failure = writeFailure(*outputs_)) throw OutputWriteFailed(*failure);
+}
+
 void QtHost::message(std::string_view text) {
+    throwOnWriteFailure();
     if (quiet_) return;
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), latin1(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), toQt(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     execMessageBox(box);
 }
@@ -71,7 +79,7 @@ void QtHost::message(std::string_view text) {
 Answer QtHost::ask(std::string_view text, Buttons buttons, bool warning, std::string_view title) {
     if (quiet_) return quickestAnswer(buttons);
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
-                    title.empty() ? applicationTitle() : latin1(title), latin1(text),
+                    title.empty() ? applicationTitle() : toQt(title), toQt(text),
                     standardButtons(buttons), QApplication::activeWindow());
     // A box that is closed without a choice gives the answer that ends the question soonest.
     const int button = execMessageBox(box);
@@ -84,29 +92,31 @@ std::optional<std::string> QtHost::inputBox(std::string_view title, std::string_
                                             std::string_view defaultText) {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(latin1(title));
-    dialog.setLabelText(latin1(prompt));
-    dialog.setTextValue(latin1(defaultText));
+    dialog.setWindowTitle(toQt(title));
+    dialog.setLabelText(toQt(prompt));
+    dialog.setTextValue(toQt(defaultText));
     if (!execInputDialog(dialog)) return std::nullopt;
-    return toLatin1(dialog.textValue());
+    return fromQt(dialog.textValue());
 }
 
 std::optional<std::string> QtHost::fileDialog(const FileDialog& d, bool save) {
-    QFileDialog dialog(QApplication::activeWindow(), latin1(d.title), latin1(d.initialDir));
+    QFileDialog dialog(QApplication::activeWindow(), toQt(d.title), toQt(d.initialDir));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!d.defaultExt.empty()) dialog.setDefaultSuffix(latin1(d.defaultExt));
+    // The program asks about an existing file itself, in its own words: once is enough.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!d.defaultExt.empty()) dialog.setDefaultSuffix(toQt(d.defaultExt));
     // "Text files (*.txt)|*.txt|All (*.*)|*.*" pairs become Qt's "Text files (*.txt)" lines.
     QStringList filters;
-    const QStringList parts = latin1(d.filter).split('|');
+    const QStringList parts = toQt(d.filter).split('|');
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString patterns = QString(parts[i + 1]).replace(';', ' ');
         filters << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + patterns + ")");
     }
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (!d.fileName.empty()) dialog.selectFile(latin1(d.fileName));
+    if (!d.fileName.empty()) dialog.selectFile(toQt(d.fileName));
     if (!execFileDialog(dialog) || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return toLatin1(dialog.selectedFiles().front());
+    return fromQt(dialog.selectedFiles().front());
 }
 
 std::optional<std::string> QtHost::openDialog(const FileDialog& d) {
@@ -120,6 +130,7 @@ std::optional<std::string> QtHost::saveDialog(const FileDialog& d) {
 // a second; a few hundred passes of the event loop a second keep the windows live, more only cost
 // the run time.
 void QtHost::processEvents() {
+    throwOnWriteFailure();
     const std::int64_t now = coarseMilliseconds();
     if (now - lastEvents_ < 4) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);

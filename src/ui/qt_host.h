@@ -11,12 +11,22 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 class QFileDialog;
 class QInputDialog;
 class QMessageBox;
 
 namespace spectral {
+
+struct RunFiles;
+
+// An output file of the run could not be written (disk full, size limit, I/O error): the run
+// ends. The text names the file and the cause.
+class OutputWriteFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class QtHost : public Host {
 public:
@@ -45,6 +55,10 @@ public:
     // While the program closes, messages are not shown and questions take their quickest answer,
     // so a run ends without waiting for anybody.
     void setQuiet(bool quiet) { quiet_ = quiet; }
+    // The run's output files: once one of them failed, the next message or event pass throws
+    // OutputWriteFailed instead of letting the run go on (the writers' own messages are not
+    // shown: the failure is told once, by whoever catches it).
+    void watchOutputs(const RunFiles* files) { outputs_ = files; }
 
 protected:
     // Returns the standard button that closed the box.
@@ -55,10 +69,12 @@ protected:
 
 private:
     std::optional<std::string> fileDialog(const FileDialog& dialog, bool save);
+    void throwOnWriteFailure() const;
 
     RunView& view_;
     std::int64_t lastEvents_ = std::numeric_limits<std::int64_t>::min() / 2;
     bool quiet_ = false;
+    const RunFiles* outputs_ = nullptr;
 };
 
 } // namespace spectral

@@ -1088,24 +1088,46 @@ void StartWindow::run() {
     view_.setEnabled(Control::StartRunButton, false);
     view_.setEnabled(Control::StartMelBasisEdit, false);
     view_.setChecked(Control::ViewerLockBreakBox, true);
+    bool ran = false;
+    std::optional<std::string> writeFailed;
     try {
-        spectrAnalyser(s_, state_, files_, host_, trace);
+        ran = spectrAnalyser(s_, state_, files_, host_, trace);
     } catch (const ProgramHalt& halt) {
         runActive_ = false;
+        files_.discardOutputs();
         end(1, halt.what());
         return;
+    } catch (const OutputWriteFailed& failure) {
+        // The run ends where the write failed; what it wrote is dropped and the files of the
+        // same names keep what they held before the run.
+        files_.discardOutputs();
+        files_.categories.close();
+        state_.resultsFileOpen = false;
+        ran = true;
+        writeFailed = failure.what();
     }
     runActive_ = false;
     state_.forceWait = false;
     showFileLabels();
-    host_.processEvents();
+    if (!writeFailed) host_.processEvents();
     view_.setEnabled(Control::StartRunButton, true);
     view_.setEnabled(Control::StartMelBasisEdit, true);
+    if (!ran && !closing_) {
+        // Refused before its first portion (a message said why): once the value is corrected,
+        // the run can be started again.
+        runStarted_ = false;
+        return;
+    }
     if (closing_) {
         end(0, "closed during the run");
         return;
     }
     state_.runFinished = true;
+    if (writeFailed) {
+        host_.message(*writeFailed + ".\r\nThe analysis was ended; the file was left as it was "
+                                     "before the run.");
+        return;
+    }
     host_.message("Program finished!\r\nUnlock the \"" + std::string(finishQuestionButton) +
                   "\" button and click it now");
 }

@@ -29,8 +29,6 @@ class WindowsView;
 struct RunFiles;
 
 inline constexpr std::string_view startWindowCaption = "Spectral Analysis - Start";
-// The hop the program starts with (the settings have none): 10 ms, as the batch tool's.
-inline constexpr double defaultJumpMs = 10.0;
 
 class StartWindow : public QMainWindow {
 public:

@@ -1,5 +1,5 @@
 #include "visualization_window.h"
-#include "latin1_text.h"
+#include "screen_text.h"
 
 #include "analysis/band_filters.h"
 #include "analysis/weighting_windows.h"
@@ -434,7 +434,7 @@ const Control categoryNameLabels[4] = {
 
 // Qt shows "\r\n" as two breaks; the texts keep their own line ends, the widgets show one.
 QString shown(std::string_view text) {
-    QString s = latin1(text);
+    QString s = toQt(text);
     s.replace("\r\n", "\n");
     s.replace('\r', '\n');
     return s;
@@ -563,7 +563,7 @@ void VisualizationWindow::build() {
     for (std::size_t i = 0; i < controlCount; ++i) {
         const ControlInfo& info = controlInfo(Control(i));
         if (info.window != ControlWindow::Viewer) continue;
-        const QString caption = latin1(info.caption.starts_with("(") ? "" : info.caption);
+        const QString caption = toQt(info.caption.starts_with("(") ? "" : info.caption);
         QWidget* w = nullptr;
         switch (info.kind) {
         case ControlKind::Button:
@@ -604,7 +604,7 @@ void VisualizationWindow::build() {
             w = new QComboBox;
             break;
         }
-        w->setObjectName(latin1(info.name));
+        w->setObjectName(toQt(info.name));
         widgets_[i] = w;
     }
     for (const RadioItems& r : radioItems) {
@@ -613,7 +613,7 @@ void VisualizationWindow::build() {
         groups_[std::size_t(r.group)] = group;
         const int rows = int((r.items.size() + r.columns - 1) / r.columns);
         for (std::size_t k = 0; k < r.items.size(); ++k) {
-            auto* b = new QRadioButton(latin1(r.items[k]), box);
+            auto* b = new QRadioButton(toQt(r.items[k]), box);
             const int col = int(k) / rows, row = int(k) % rows;
             b->setGeometry(6 + col * 40 * (r.columns > 1), 16 + row * 19, 165, 17);
             group->addButton(b, int(k));
@@ -1241,7 +1241,7 @@ void VisualizationWindow::wire() {
         if (auto* e = qobject_cast<QLineEdit*>(widgets_[i]))
             QObject::connect(e, &QLineEdit::textChanged, e, [this, i](const QString& t) {
                 syncing_ = true;
-                view_->setText(Control(i), toLatin1(t));
+                view_->setText(Control(i), fromQt(t));
                 syncing_ = false;
             });
     for (const RadioItems& r : radioItems) {
@@ -1501,7 +1501,7 @@ void VisualizationWindow::wire() {
            [this] { onRangeEditExit(Control::ViewerSearchBestPartRangeEdit); });
     QObject::connect(edit(Control::ViewerSearchExamplesEdit), &QLineEdit::textChanged,
                      control(Control::ViewerSearchExamplesEdit), [this](const QString& t) {
-                         settings_.searchExamplesText = toLatin1(t);
+                         settings_.searchExamplesText = fromQt(t);
                          if (auto v = integerOf(settings_.searchExamplesText);
                              v && *v >= 0 && *v <= 32000)
                              settings_.searchExamplesPerClass = std::uint16_t(*v);
@@ -1511,7 +1511,7 @@ void VisualizationWindow::wire() {
         edit(Control::ViewerSearchAveragingEdit), &QLineEdit::textChanged,
         control(Control::ViewerSearchAveragingEdit), [this](const QString& t) {
             if (state_.windowsSearchRunning) return;
-            const std::string s = toLatin1(t);
+            const std::string s = fromQt(t);
             settings_.typed.searchAveragingFrames = s;
             const std::string what =
                 "The \"" + s + "\" in the \"" + caption(Control::ViewerSearchAveragingLabel) + "\"";
@@ -1565,7 +1565,7 @@ void VisualizationWindow::wire() {
     onExit(Control::ViewerRectangleFillingEdit, [this] { onRectangleFillingExit(); });
     QObject::connect(edit(Control::ViewerLifterEdit), &QLineEdit::textChanged,
                      control(Control::ViewerLifterEdit), [this](const QString& t) {
-                         settings_.typed.lifterThreshold = toLatin1(t);
+                         settings_.typed.lifterThreshold = fromQt(t);
                          setLifterThreshold(settings_, settings_.typed.lifterThreshold);
                          post(Command::ParameterChanged);
                      });
@@ -1603,7 +1603,7 @@ void VisualizationWindow::wire() {
     });
     QObject::connect(edit(Control::ViewerGaussDeviationEdit), &QLineEdit::textChanged,
                      control(Control::ViewerGaussDeviationEdit), [this](const QString& t) {
-                         settings_.typed.gaussDeviation = toLatin1(t);
+                         settings_.typed.gaussDeviation = fromQt(t);
                          state_.weightsDirty = true;
                          post(Command::ParameterChanged);
                      });
@@ -1680,8 +1680,9 @@ void VisualizationWindow::resizeEvent(QResizeEvent* e) {
     view_->event(ViewEvent::RedrawT0Frame);
     drawGuideLine();
     // The window system resizes a window as it shows it: that never takes the place of a
-    // command the operator has posted.
-    if (state_.command == Command::Idle) post(Command::Recompute, false);
+    // command the operator has posted. A continuous run goes on and draws its next portion in
+    // the new strip; only a stepwise run draws its portion again at once.
+    if (state_.command == Command::Idle && settings_.stepwise) post(Command::Recompute, false);
 }
 
 bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -2120,7 +2121,7 @@ void VisualizationWindow::onWindowShape(int index) {
     if (!isChecked(Control::ViewerWindowsGraphOffBox)) {
         const auto* b = groups_[std::size_t(Control::ViewerWindowShapeGroup)]->button(index);
         setText(Control::ViewerWindowGraphTitleLabel,
-                "Weighting window \"" + toLatin1(b->text()) + "\"");
+                "Weighting window \"" + fromQt(b->text()) + "\"");
     }
     setEnabled(Control::ViewerGaussRatioEdit, gauss);
     state_.weightsDirty = true;

@@ -44,6 +44,7 @@ struct Choosing {
         state.wavePath = place.root / "old.wav";
         state.resultsPath = place.resDir / "old.spc";
         state.programDirectory = place.root;
+        settings.jumpMs = defaultJumpMs;
     }
     void prepare() { prepareInputData(settings, state, files, host, header); }
 };

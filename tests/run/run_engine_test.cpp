@@ -51,7 +51,7 @@ struct Engine {
     explicit Engine(const Recording& rec, bool stepwise) {
         settings.showGraphs = false;
         settings.stepwise = stepwise;
-        settings.jumpMs = 10;
+        settings.jumpMs = defaultJumpMs;
         deriveAnalysisNeeds(settings);
         state.wavePath = rec.wave;
         state.resultsPath = rec.results;
@@ -200,16 +200,46 @@ TEST(RunEngine, ShortCategoryFileEndsThePassAtItsLastRecord) {
     EXPECT_EQ(readAll(rec.results).size(), 1000u / 160 + 1); // positions 0..960
 }
 
-TEST(RunEngine, RunWithoutAJumpIsRefused) {
-    Recording rec("nojump");
-    Engine engine(rec, false);
-    engine.settings.jumpMs = 0;
-    engine.run();
-    EXPECT_FALSE(engine.state.runFinished);
-    ASSERT_FALSE(engine.host.shown.empty());
-    EXPECT_NE(engine.host.shown.back().find("jump between portions is 0 samples"),
-              std::string::npos);
+struct RefusedJump {
+    const char* name;
+    double jumpMs;
+    const char* message;
+};
+
+class RunRefusal : public ::testing::TestWithParam<RefusedJump> {};
+
+// A jump with no usable hop at the WAV's rate is told as soon as the rate is known: no other
+// dialog, no output file created or emptied, and the run can be started again.
+TEST_P(RunRefusal, AJumpWithoutAUsableHopIsToldBeforeAnyOutputIsTouched) {
+    Recording rec("refused");
+    std::ofstream(rec.results) << "previous results";
+    AnalysisSettings settings;
+    settings.jumpMs = GetParam().jumpMs;
+    RunState state;
+    RunFiles files;
+    files.placeOutputsWhenClosed();
+    ScriptedHost host;
+    state.wavePath = rec.wave;
+    state.resultsPath = rec.results;
+    host.expectOpen("Open wave file", rec.wave.string());
+    EXPECT_FALSE(spectrAnalyser(settings, state, files, host, ""));
+    EXPECT_FALSE(state.runFinished);
+    ASSERT_FALSE(host.shown.empty());
+    EXPECT_NE(host.shown.back().find(GetParam().message), std::string::npos) << host.shown.back();
+    std::ifstream in(rec.results);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous results");
+    EXPECT_EQ(std::distance(fs::directory_iterator(rec.dir), fs::directory_iterator()), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RunEngine, RunRefusal,
+    ::testing::Values(RefusedJump{"NoJump", 0.0,
+                                  "The jump between portions is 0 samples (jump 0.0000 ms at "
+                                  "16000.0 Hz). Set a jump of at least one sample"},
+                      RefusedJump{"UnderHalfASample", 0.03, "The jump between portions is 0 samples"},
+                      RefusedJump{"MoreThanSixteenBits", 5000.0,
+                                  "The jump between portions would be 80000 samples"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunEngine, ResultsStayEmptyWhenStreamsAreNotSaved) {
     Recording rec("nosave");

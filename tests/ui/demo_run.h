@@ -6,6 +6,7 @@
 #include "files/run_files.h"
 #include "files/results_reader.h"
 #include "files/streams.h"
+#include "desktop_program.h"
 #include "qt_host.h"
 #include "start_window.h"
 #include "support/test_files.h"
@@ -121,9 +122,9 @@ struct ProgramRig {
 
     explicit ProgramRig(fs::path directory) : dir(std::move(directory)) {
         fs::create_directories(dir);
-        s.jumpMs = defaultJumpMs;
-        state.programDirectory = dir;
     }
+    // The program in `dir`, its init file there too, on a screen of the reference size.
+    ProgramPlace place() const { return {dir, dir, dir, {1680, 1050}}; }
     virtual ~ProgramRig() = default;
 
     virtual QWidget* at(Control c) const = 0;

@@ -26,13 +26,10 @@ using testing::DialogHost;
 struct Desktop : testing::ProgramRig {
     std::unique_ptr<DesktopProgram> program;
 
-    // Starts as the program does: both windows, the init file read, the choices shown.
+    // Starts as the program's main() does.
     explicit Desktop(fs::path directory) : ProgramRig(std::move(directory)) {
-        program = std::make_unique<DesktopProgram>(s, state, files, view, host,
-                                                   StartWindow::Options{dir, {1920, 1080}});
-        program->start().endProgram = [this](int code) { endedWith = code; };
-        initFile(s, state, host, dir);
-        program->start().showChoices();
+        program = DesktopProgram::start(s, state, files, view, host, place(),
+                                        [this](int code) { endedWith = code; });
     }
     QWidget* at(Control c) const override {
         if (QWidget* w = program->start().control(c)) return w;

@@ -45,6 +45,7 @@ struct Program : testing::ProgramRig {
 
     explicit Program(fs::path directory, QSize screen = {1920, 1080})
         : ProgramRig(std::move(directory)) {
+        presetProgramDefaults(s, state, place());
         if (screen.width() < 1680)
             host.expect("The interface of the program was prepared for the 1680x1050",
                         QMessageBox::Ignore);

@@ -876,7 +876,7 @@ struct RunRig : WindowRig {
                       {"cath", cath.string()},
                       {"spc", results.string()},
                       {"txt", report.string()}};
-        settings.jumpMs = 10;
+        settings.jumpMs = defaultJumpMs; // the program's, as it starts
         settings.stepwise = true;
         state.wavePath = wave;
         state.cathPath = cath;

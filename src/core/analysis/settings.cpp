@@ -152,6 +152,21 @@ void setJumpFromRate(AnalysisSettings& s, Host& host, double rate) {
     host.view().setText(Control::ViewerJumpSamplesEdit, std::to_string(s.jumpPoints));
 }
 
+std::optional<std::string> jumpProblem(const AnalysisSettings& s, double rate) {
+    const double points = std::nearbyint(rate / 1000.0 * s.jumpMs);
+    const std::string jump =
+        " (jump " + fmt::fixed(s.jumpMs, 6, 4) + " ms at " + fmt::fixed(rate, 7, 1) + " Hz)";
+    if (!(points >= 1))
+        return "The jump between portions is 0 samples" + jump +
+               ". Set a jump of at least one sample and start the analysis again.";
+    if (points > std::numeric_limits<std::uint16_t>::max())
+        return "The jump between portions would be " +
+               std::to_string(std::llround(std::min(points, 1e18))) + " samples" +
+               jump + ", but at most 65535 samples fit. Set a shorter jump and start the " +
+               "analysis again.";
+    return std::nullopt;
+}
+
 void allocateWidthBuffers(AnalysisSettings& s, RunState& state, Host& host) {
     const std::uint32_t n = s.windowWidth;
     s.halfWidth = static_cast<std::uint16_t>(n / 2);

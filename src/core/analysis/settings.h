@@ -385,8 +385,16 @@ void setWindowWidth(AnalysisSettings& settings, RunState& state, Host& host, std
 // Reads and clips the lifter threshold typed into an edit; returns the text to write back.
 std::string setLifterThreshold(AnalysisSettings& settings, std::string_view text);
 
+// The hop the programs start with where the settings have none (jumpMs 0 gives no hop).
+inline constexpr double defaultJumpMs = 10.0;
+
 // jumpPoints := Round(rate/1000 * jumpMs); throws std::out_of_range when it does not fit 16 bits.
 void setJumpFromRate(AnalysisSettings& settings, Host& host, double rate);
+
+// Why jumpMs gives no usable hop at `rate` (0 samples, or more than 16 bits hold), in words for
+// the operator; nullopt when the hop is usable. A run checks it as soon as the WAV's rate is
+// known, before any output file is opened.
+std::optional<std::string> jumpProblem(const AnalysisSettings& settings, double rate);
 
 // Sizes every width-dependent buffer for the current windowWidth.
 void allocateWidthBuffers(AnalysisSettings& settings, RunState& state, Host& host);

@@ -43,13 +43,6 @@ void activateStartWindow(AnalysisSettings settings, RunState& state, Host& host)
     filtersShape(settings, state, host);
 }
 
-std::string temporaryNameFor(const fs::path& target) {
-    std::random_device device;
-    std::ostringstream name;
-    name << target.filename().string() << ".partial-" << std::hex << device() << getpid();
-    return (target.parent_path() / name.str()).string();
-}
-
 // A writable directory: try to create a file there.
 bool directoryWritable(const fs::path& dir) {
     // A name of this call's own: the workers of one batch may probe one directory at once.

@@ -282,7 +282,7 @@ void openGaussFile(const AnalysisSettings& s, RunState& state, RunFiles& files, 
     }
 }
 
-void prepareInputData(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+bool prepareInputData(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                       WaveHeader& header, bool windowsSearchActive) {
     host.view().event(ViewEvent::ShowDataSourcePage);
     for (;;) {
@@ -295,6 +295,12 @@ void prepareInputData(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
                      Buttons::AbortRetry, true) == Answer::Abort)
             throw ProgramHalt("the wav file cannot be analysed");
     }
+    // A rate too high for the settings at all halts the run later, with its own message.
+    if (header.sampleRate <= 65535)
+        if (auto problem = jumpProblem(s, header.sampleRate)) {
+            host.message(*problem);
+            return false;
+        }
     const auto [waveDir, waveBase] = splitPath(state.wavePath);
     state.cathPath = fs::path(waveDir) / (waveBase + ".cath");
     FileOpening(s, state, host, state.cathPath,
@@ -305,6 +311,7 @@ void prepareInputData(AnalysisSettings& s, RunState& state, RunFiles& files, Hos
     if (files.report.isOpen() && !writeInitData(s, state, files.report, host))
         host.message("Could not write the \"init\" data to report file.\r\nProgram error, debug "
                      "whether the \"reportFile\" was opened or turn to the author");
+    return true;
 }
 
 void applyDefaultPaths(RunState& state, const fs::path& home) {

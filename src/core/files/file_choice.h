@@ -47,8 +47,9 @@ void openGaussFile(const AnalysisSettings& settings, RunState& state, RunFiles& 
                    Host& host);
 
 // The whole choosing at the start of a run: WAV (header read into `header`), category file,
-// results and report, and the Gauss search file when the windows search is active.
-void prepareInputData(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+// results and report, and the Gauss search file when the windows search is active. False, with
+// a message, when the jump gives no usable hop at the WAV's rate: then no output file is opened.
+bool prepareInputData(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                       WaveHeader& header, bool windowsSearchActive = false);
 
 // The paths a first run proposes: data under ~/apl/annotation/AnnotationResults, results under

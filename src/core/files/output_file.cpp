@@ -2,9 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <unistd.h>
 
 namespace spectral {
+
+std::filesystem::path temporaryNameFor(const std::filesystem::path& target) {
+    std::random_device device;
+    std::ostringstream name;
+    name << target.filename().string() << ".partial-" << std::hex << device() << getpid();
+    return target.parent_path() / name.str();
+}
 
 bool OutputFile::fail() {
     if (failure_ == 0) failure_ = errno != 0 ? errno : EIO;
@@ -12,7 +21,12 @@ bool OutputFile::fail() {
 }
 
 bool OutputFile::create(const std::filesystem::path& path) {
-    close();
+    if (placeWhenClosed_) {
+        discard();
+        temporary_ = temporaryNameFor(path);
+    } else {
+        close();
+    }
     path_ = path;
     failure_ = 0;
     errno = 0;
@@ -45,7 +59,20 @@ bool OutputFile::close() {
     if (failure_ == 0 && !temporary_.empty() && ::fsync(::fileno(file_)) != 0) fail();
     if (std::fclose(file_) != 0) fail();
     file_ = nullptr;
+    if (placeWhenClosed_) {
+        errno = 0;
+        if (failure_ == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) fail();
+        if (failure_ != 0) ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
     return failure_ == 0;
+}
+
+void OutputFile::discard() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (placeWhenClosed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 bool OutputFile::rewriteEmpty() {

@@ -4,7 +4,10 @@
 // on, the batch ends that file's run.
 //
 // With a temporary name set, the bytes go to that file and the owner renames it to path() once
-// the run completed, so a failed or interrupted run never replaces a previous file.
+// the run completed, so a failed or interrupted run never replaces a previous file. An owner that
+// does not place the files itself (the desktop program) lets each file place itself instead: every
+// create then writes under a fresh temporary name, a clean close renames it into place, and a
+// failed close, a discard or the destructor removes it.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +22,17 @@ public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { close(); }
+    ~OutputFile() {
+        if (placeWhenClosed_) discard();
+        else close();
+    }
 
     // Creates the file empty; false (and the failure kept) when it cannot be created.
     bool create(const std::filesystem::path& path);
     void writeThrough(std::filesystem::path temporary) { temporary_ = std::move(temporary); }
+    // From the next create on, the file is written under a temporary name and put in place by
+    // close().
+    void placeWhenClosed() { placeWhenClosed_ = true; }
     const std::filesystem::path& path() const { return path_; }
     const std::filesystem::path& writtenPath() const {
         return temporary_.empty() ? path_ : temporary_;
@@ -32,8 +41,11 @@ public:
     // Writes `count` items of `size` bytes; returns how many were written whole.
     std::size_t write(const void* data, std::size_t size, std::size_t count);
     bool flush();
-    // Flushes, makes a temporary file durable before it may be renamed, and closes.
+    // Flushes, makes a temporary file durable before it may be renamed, and closes; a file that
+    // places itself is renamed into place, or removed when anything failed.
     bool close();
+    // Closes a file that places itself without placing it: the previous file stays as it was.
+    void discard();
     // Empties the file and positions at its start.
     bool rewriteEmpty();
     std::FILE* handle() const { return file_; }
@@ -50,6 +62,10 @@ private:
     std::filesystem::path path_;
     std::filesystem::path temporary_;
     int failure_ = 0;
+    bool placeWhenClosed_ = false;
 };
+
+// A name beside `target` that no other run uses: "NAME.partial-<random><pid>".
+std::filesystem::path temporaryNameFor(const std::filesystem::path& target);
 
 } // namespace spectral

@@ -26,6 +26,8 @@ public:
     bool create(const std::filesystem::path& path) { return file_.create(path); }
     // Writes to `temporary` instead, which the caller renames to path() when the run completed.
     void writeThrough(std::filesystem::path temporary) { file_.writeThrough(std::move(temporary)); }
+    // The file places itself: see OutputFile.
+    void placeWhenClosed() { file_.placeWhenClosed(); }
     const std::filesystem::path& writtenPath() const { return file_.writtenPath(); }
     bool isOpen() const { return file_.isOpen(); }
     const std::filesystem::path& path() const { return file_.path(); }
@@ -33,6 +35,7 @@ public:
     bool write(std::string_view text);
     bool flush() { return file_.flush(); }
     bool close() { return file_.close(); }
+    void discard() { file_.discard(); }
     // errno of the first failed create, write, flush or close; 0 when none failed.
     int failure() const { return file_.failure(); }
     std::string failureText() const { return file_.failureText(); }

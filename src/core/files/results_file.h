@@ -33,10 +33,13 @@ public:
     // to `path` once the pass completed (the batch tool: never a half-written results file).
     bool create(const std::filesystem::path& path);
     void writeThrough(std::filesystem::path temporary) { file_.writeThrough(std::move(temporary)); }
+    // The file places itself: see OutputFile.
+    void placeWhenClosed() { file_.placeWhenClosed(); }
     const std::filesystem::path& writtenPath() const { return file_.writtenPath(); }
     bool isOpen() const { return file_.isOpen(); }
     const std::filesystem::path& path() const { return file_.path(); }
     bool close() { return file_.close(); }
+    void discard() { file_.discard(); }
     // Empties the file and positions at its start (a restart from scratch).
     bool rewriteEmpty() { return file_.rewriteEmpty(); }
     bool seekStart();

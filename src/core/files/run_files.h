@@ -16,6 +16,20 @@ struct RunFiles {
     CategoryFile categories;
     ReportFile report;
     ReportFile gauss; // the Gauss search results (text, like the report)
+
+    // Each output is written under a temporary name and put in place when it is closed, so a
+    // reader sees the previous file until the pass is over.
+    void placeOutputsWhenClosed() {
+        results.placeWhenClosed();
+        report.placeWhenClosed();
+        gauss.placeWhenClosed();
+    }
+    // Outputs that place themselves are dropped unplaced: the previous files stay as they were.
+    void discardOutputs() {
+        results.discard();
+        report.discard();
+        gauss.discard();
+    }
 };
 
 // The first output file whose create, write, flush or close failed, named by its final path with

@@ -56,7 +56,7 @@ public:
     virtual PixelPoint penPosition() const = 0;
     // Outline in the pen colour over x1..x2-1, y1..y2-1, inside in the background colour.
     virtual void rectangle(int x1, int y1, int x2, int y2) = 0;
-    // Text with the top left corner of its cell at (x, y), on the background colour.
+    // UTF-8 text with the top left corner of its cell at (x, y), on the background colour.
     virtual void textOut(int x, int y, std::string_view text) = 0;
     virtual int textWidth(std::string_view text) const = 0;
     // Outside the surface: the background colour.

@@ -1,6 +1,7 @@
 #include "plot/overview_strip.h"
 
 #include "format.h"
+#include "text_encoding.h"
 
 #include <limits>
 #include <stdexcept>
@@ -120,7 +121,7 @@ bool drawStripPhonMark(const StripContext& sc, Rgb, char& lastPhon, const TCath&
     const int top = sc.strip.top;
     c.setFontColour(colour::black);
     c.setPenColour(colour::yellow);
-    c.textOut(at.x - 8, top + 2, std::string(1, record.TcPhon));
+    c.textOut(at.x - 8, top + 2, fromLatin1(std::string(1, record.TcPhon)));
     c.moveTo(at.x - 1, top + 2);
     c.lineTo(at.x - 1, top + 24);
     c.moveTo(at.x, at.y);

@@ -148,7 +148,9 @@ void PixelCanvas::textOut(int x, int y, std::string_view text) {
 }
 
 int PixelCanvas::textWidth(std::string_view text) const {
-    return 6 * int(text.size());
+    // Six pixels a character, not a byte: the text is UTF-8.
+    return 6 * int(std::count_if(text.begin(), text.end(),
+                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 Rgb PixelCanvas::pixel(int x, int y) const {

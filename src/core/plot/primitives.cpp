@@ -3,6 +3,7 @@
 #include "files/category_file.h"
 #include "format.h"
 #include "host.h"
+#include "text_encoding.h"
 
 #include <climits>
 #include <cmath>
@@ -199,7 +200,7 @@ void plotSignalCurve(const PlotArea& a, const PlotContext& ctx, std::span<const 
                             const PixelPoint at = c.penPosition();
                             c.setFontColour(colour::black);
                             // Right of its line, inside the panel, so the next erase wipes it.
-                            c.textOut(at.x + 2, a.top + 1, std::string(1, r.TcPhon));
+                            c.textOut(at.x + 2, a.top + 1, fromLatin1(std::string(1, r.TcPhon)));
                             c.setPenColour(colour::yellow);
                             c.moveTo(at.x, a.top);
                             c.lineTo(at.x, a.top + 24);

@@ -2,6 +2,7 @@
 
 #include "host.h"
 #include "run_view.h"
+#include "text_encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -269,7 +270,7 @@ void showSignalPreview(SignalPreview& p, Canvas& canvas, Host& host,
                 const PixelPoint pen = canvas.penPosition();
                 canvas.moveTo(x, a.top + 1);
                 canvas.lineTo(x, a.top + markLength);
-                canvas.textOut(x + 2, a.top + 1, std::string(1, *phon));
+                canvas.textOut(x + 2, a.top + 1, fromLatin1(std::string(1, *phon)));
                 canvas.moveTo(pen.x, pen.y);
             }
         }

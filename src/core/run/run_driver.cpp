@@ -28,6 +28,12 @@ void closeOutputs(RunState& state, RunFiles& files) {
     files.gauss.close();
 }
 
+// A run that stops before its first portion leaves the previous files as they were.
+void discardOutputs(RunState& state, RunFiles& files) {
+    files.discardOutputs();
+    state.resultsFileOpen = false;
+}
+
 std::string resultList(const RunState& state, const RunFiles& files) {
     if (!files.results.isOpen() && !files.report.isOpen() && !files.gauss.isOpen())
         return "No analyses results were saved";
@@ -74,7 +80,7 @@ bool setUpRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
     filtersShape(s, state, host);
 
     WaveHeader header;
-    prepareInputData(s, state, files, host, header, windowsSearchActive);
+    if (!prepareInputData(s, state, files, host, header, windowsSearchActive)) return false;
     view.event(ViewEvent::ShowStartWindow);
 
     s.samplingRate = header.sampleRate;
@@ -86,31 +92,13 @@ bool setUpRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
         host.message(text);
         throw ProgramHalt(text);
     }
-    try {
-        setJumpFromRate(s, host, s.samplingRate);
-    } catch (const std::out_of_range&) {
-        host.message("The jump between portions would be " +
-                     std::to_string(std::llround(s.samplingRate / 1000.0 * s.jumpMs)) +
-                     " samples (jump " + fmt::fixed(s.jumpMs, 6, 4) + " ms at " +
-                     fmt::fixed(s.samplingRate, 7, 1) +
-                     " Hz), but at most 65535 samples fit. Set a shorter jump and start the "
-                     "analysis again.");
-        closeOutputs(state, files);
-        return false;
-    }
-    // Without a hop every portion would start at 0 and the pass would never end.
-    if (s.jumpPoints == 0) {
-        host.message("The jump between portions is 0 samples (jump " + fmt::fixed(s.jumpMs, 6, 4) +
-                     " ms at " + fmt::fixed(s.samplingRate, 7, 1) +
-                     " Hz). Set a jump of at least one sample and start the analysis again.");
-        closeOutputs(state, files);
-        return false;
-    }
+    // The hop was checked with the header, before any output file was opened.
+    setJumpFromRate(s, host, s.samplingRate);
 
     setWindowWidth(s, state, host, entryText(s.typed.windowWidth, s.windowWidth));
     if (auto problem = resultsHeaderProblem(s, state)) {
         host.message(*problem);
-        closeOutputs(state, files);
+        discardOutputs(state, files);
         return false;
     }
 
@@ -118,7 +106,7 @@ bool setUpRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                        static_cast<std::uint32_t>(header.dataAvailable), s.windowWidth);
     files.categories.open(state.cathPath);
     if (!allocateSignal(host, state, header, s.windowWidth)) {
-        closeOutputs(state, files);
+        discardOutputs(state, files);
         files.categories.close();
         return false;
     }
@@ -141,11 +129,11 @@ bool setUpRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
     return true;
 }
 
-void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+bool spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                     std::string callPath) {
     callPath += ">spectrAnalyser";
     RunView& view = host.view();
-    if (!setUpRun(s, state, files, host, false)) return;
+    if (!setUpRun(s, state, files, host, false)) return false;
 
     for (;;) {
         prepareRun(s, state, files, host);
@@ -198,6 +186,7 @@ void spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
     }
     files.categories.close();
     state.runFinished = true;
+    return true;
 }
 
 } // namespace spectral

@@ -12,13 +12,14 @@ class Host;
 struct RunFiles;
 
 // The run behind the start window's run button: files, samples, then passes until the operator
-// declines one more.
-void spectrAnalyser(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
+// declines one more. False when the run was refused before its first pass (nothing analysed).
+bool spectrAnalyser(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
                     std::string callPath);
 
 // Everything before the first pass: the files chosen and opened (the Gauss search file too when
 // the windows search is active), the header applied, the samples loaded, the results header
-// written. False when the run was refused (a message said why; the outputs are closed).
+// written. False when the run was refused (a message said why; outputs that place themselves are
+// dropped, so the previous files stay as they were).
 bool setUpRun(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host,
               bool windowsSearchActive);
 
