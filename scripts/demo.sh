@@ -44,10 +44,13 @@ fi
 # The init file beside the program proposes the demo's files in the dialogs of the first run:
 # wave, results, report, Gauss search results, category file, examples per vowel, the four
 # category names, then the standardize and output codes (PS, sPS, msPS, vPS, cPS, PC, mPC, vPC
-# and the signal), the frames in averaging and the category choice.
+# and the signal), the frames in averaging and the category choice. The results are proposed
+# under the WAV's name in the results folder, so the desktop run's go to demo/desktop/ and the
+# headless results above stay as they are.
 demo_dir=$(cd demo && pwd)
-printf '%s\r\n' "$demo_dir/demo.wav" "$demo_dir/demo_gui.spc" "$demo_dir/demo_guiReport.txt" \
-    "$demo_dir/demo_guiGaussSearch.txt" "$demo_dir/demo.cath" 20 phon person gender age \
-    "8192 1909 35 1" > "$build/SpectrInit.txt"
-echo "Starting spectral-analysis: click \"Step analysis (Run)\", confirm the proposed demo files, \"Exit\" the preview, then step with \"Next\"."
+mkdir -p demo/desktop
+printf '%s\r\n' "$demo_dir/demo.wav" "$demo_dir/desktop/demo.spc" \
+    "$demo_dir/desktop/demoReport.txt" "$demo_dir/desktop/demoGaussSearch.txt" \
+    "$demo_dir/demo.cath" 20 phon person gender age "8192 1909 35 1" > "$build/SpectrInit.txt"
+echo "Starting spectral-analysis: click \"Step analysis (Run)\", confirm the proposed files (the results go to demo/desktop/), \"Exit\" the preview, then step with \"Next\"."
 exec "$build/spectral-analysis"

@@ -1542,9 +1542,10 @@ void VisualizationWindow::wire() {
         control(Control::ViewerSearchAveragingEdit)->setFocus();
         post(Command::FramesChanged);
     });
-    // Scrolling lets the next portion wait even in a continuous run, and draws it again.
+    // The operator's scrolling lets the next portion wait even in a continuous run, and draws it
+    // again. A bar that moves because the window was resized is no scrolling of the operator's.
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
-        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
+        QObject::connect(bar, &QScrollBar::actionTriggered, this, [this] {
             state_.forceWait = true;
             post(Command::Recompute);
         });
@@ -1668,14 +1669,25 @@ void VisualizationWindow::resizeEvent(QResizeEvent* e) {
     QScrollArea::resizeEvent(e);
     if (!isVisible() || !e->oldSize().isValid() || e->oldSize().width() == e->size().width())
         return;
+    fitStripToWindow();
+}
+
+// The strip follows the window's width. A drawing lets pending events run between its steps and
+// goes on with the width it began with: a strip redrawn in one of those steps would be drawn
+// over with the old numbering, so the new width waits until the drawing is over.
+void VisualizationWindow::fitStripToWindow() {
+    if (view_->drawing()) {
+        QTimer::singleShot(10, this, [this] { fitStripToWindow(); });
+        return;
+    }
     PlotArea& strip = view_->panels().strip;
     const int width =
         std::clamp(viewport()->width() - strip.left - 60, 100, layoutWidth - strip.left - 60);
     if (width == strip.width) return;
-    // The strip is drawn afresh at its new width: its old frame and ticks go.
+    // The strip is drawn afresh at its new width: its old frame and numbering go.
     Canvas& c = *canvas_;
     c.setPenColour(c.background());
-    c.rectangle(0, 0, layoutWidth, strip.bottom() + 14);
+    c.rectangle(0, 0, layoutWidth, strip.bottom() - c.fontHeight() + 8);
     strip.width = width;
     view_->event(ViewEvent::RedrawT0Frame);
     drawGuideLine();

@@ -131,6 +131,7 @@ private:
     void signalRangeRule();
     void drawUnderlines();
     void drawGuideLine();
+    void fitStripToWindow();
     void drawCheckBoxFrames();
     void redrawSmallPanel();
     void showJumpInSearchRange();

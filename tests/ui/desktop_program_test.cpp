@@ -14,7 +14,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
 
 
 namespace spectral {
@@ -203,6 +210,185 @@ TEST(DesktopProgram, TheBundleChoiceIsTheSameInBothWindows) {
     EXPECT_EQ(d.program->viewer().view().visualization().bundleColour, colour::lime);
     EXPECT_EQ(d.at(Control::ViewerOutputMultiMeanBox)->y(),
               d.at(Control::ViewerCPCCurveBox)->geometry().bottom() + 5);
+}
+
+std::string contents(const fs::path& path) {
+    return testing::readBytes(path);
+}
+
+// The files of a run's folder: no temporary may be left behind.
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Switches to continuous performance at the first portion and lets the run go on.
+std::function<void()> continuousFromTheFirstPortion(Desktop& d, bool& switched) {
+    return [&d, &switched] {
+        d.leavePreview();
+        if (switched || !d.waitingForAStep()) return;
+        switched = true;
+        d.click(Control::ViewerStepwiseBox);
+        d.click(Control::ViewerNextButton);
+    };
+}
+
+// A jump whose hop at the recording's rate is 0 samples is refused as soon as the WAV is chosen:
+// no other dialog, the previous results and report keep their bytes, and once the jump is
+// corrected the program runs as usual.
+TEST(DesktopProgram, ARunWithoutAUsableHopIsRefusedBeforeAnyFileIsTouchedAndRunsOnceCorrected) {
+    testing::RunPlace place("desktop_refused");
+    const auto rec = fixtures::demoRecording(8000, 2.0);
+    fixtures::writeWav(place.wave, rec.samples, rec.sampleRate);
+    fixtures::writeCath(place.cath, rec.labels);
+    std::ofstream(place.results) << "previous results";
+    std::ofstream(place.report) << "previous report";
+    Desktop d(programFolder(place));
+    const auto before = namesIn(place.dir);
+    EXPECT_EQ(d.s.jumpMs, 10.0); // the program's own jump
+    d.type(Control::StartJumpMsEdit, "0.0625"); // one sample at 16 kHz, half a sample at 8 kHz
+    d.host.expectFile("Open wave file", place.wave.string())
+        .expect("The jump between portions is 0 samples (jump 0.0625 ms at 8000.0 Hz). Set a "
+                "jump of at least one sample and start the analysis again.");
+    d.click(Control::StartRunButton);
+    EXPECT_EQ(d.host.pending(), 0u);
+    EXPECT_EQ(contents(place.results), "previous results");
+    EXPECT_EQ(contents(place.report), "previous report");
+    EXPECT_EQ(namesIn(place.dir), before);
+    EXPECT_FALSE(d.state.runFinished);
+    EXPECT_TRUE(d.at(Control::StartRunButton)->isEnabled());
+
+    d.type(Control::StartJumpMsEdit, "10");
+    d.host.expectFile("Open wave file", place.wave.string())
+        .expectFile("Open cath type file", place.cath.string())
+        .expectFile("Save spectrum analysis results", place.results.string())
+        .expect("[WhereSave] File \"" + place.results.string() + "\" exists, overwrite it?.",
+                QMessageBox::Yes)
+        .expectFile("Save to report file", place.report.string())
+        .expect("[WhereSave] File \"" + place.report.string() + "\" exists, overwrite it?.",
+                QMessageBox::Yes)
+        .expect("End of file encountered!")
+        .expect("End of the file reading! It was read 16000 numbers.")
+        .expect("Any change in the outputs streams content will start analysis")
+        .expect("Analyses are finished.")
+        .expect("start the analyses once more", QMessageBox::No)
+        .expect("Program finished!");
+    bool switched = false;
+    d.host.onEvents = continuousFromTheFirstPortion(d, switched);
+    d.click(Control::StartRunButton);
+    d.host.onEvents = nullptr;
+    EXPECT_TRUE(switched);
+    EXPECT_TRUE(d.state.runFinished);
+    testing::expectRecordsOfTheBatch(place, "");
+}
+
+// Restores the file size limit a test lowered.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+    bool active_ = false;
+};
+
+// A results file that cannot grow (a size limit, as a full disk) ends the run with one message
+// naming the file and the cause; the previous file stays as it was and no temporary is left.
+TEST(DesktopProgram, AWriteFailureEndsTheRunWithOneMessageAndKeepsThePreviousFile) {
+    testing::RunPlace place("desktop_write_failure");
+    // Long enough for the records to outgrow the file's buffer during the pass.
+    const auto rec = fixtures::demoRecording(16000, 6.0);
+    fixtures::writeWav(place.wave, rec.samples, rec.sampleRate);
+    fixtures::writeCath(place.cath, rec.labels);
+    std::ofstream(place.results) << "previous results";
+    Desktop d(programFolder(place));
+    const auto before = namesIn(place.dir);
+    d.host.expectFile("Open wave file", place.wave.string())
+        .expectFile("Open cath type file", place.cath.string())
+        .expectFile("Save spectrum analysis results", place.results.string())
+        .expect("exists, overwrite it?", QMessageBox::Yes)
+        .expectFile("Save to report file", place.report.string())
+        .expect("does not exists.")
+        .expect("End of file encountered!")
+        .expect("End of the file reading! It was read 96000 numbers.")
+        .expect("cannot write the results file " + place.results.string() +
+                ": File too large.\r\nThe analysis was ended; the file was left as it was "
+                "before the run.");
+    bool switched = false;
+    d.host.onEvents = continuousFromTheFirstPortion(d, switched);
+    {
+        const FileSizeLimit limit(256 * 1024);
+        ASSERT_TRUE(limit.active());
+        d.click(Control::StartRunButton);
+    }
+    d.host.onEvents = nullptr;
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(d.host.pending(), 0u);
+    EXPECT_EQ(contents(place.results), "previous results");
+    EXPECT_EQ(namesIn(place.dir), before);
+    EXPECT_TRUE(d.state.runFinished);
+}
+
+// Resizing the visualization window during a continuous run redraws the strip and the run goes
+// on to the end without waiting for a step, also when the resize moves the scroll bars.
+TEST(DesktopProgram, AResizeDuringAContinuousRunKeepsItContinuous) {
+    testing::RunPlace place("desktop_resize");
+    Desktop d(programFolder(place));
+    testing::expectRunDialogs(d.host, place);
+    d.host.expect("Any change in the outputs streams content will start analysis")
+        .expect("Analyses are finished.")
+        .expect("start the analyses once more", QMessageBox::No)
+        .expect("Program finished!");
+    VisualizationWindow& viewer = d.program->viewer();
+    bool switched = false;
+    int resizes = 0, waitsAfterResizing = 0;
+    std::optional<Command> postedByResizing;
+    const auto continuous = continuousFromTheFirstPortion(d, switched);
+    d.host.onEvents = [&] {
+        continuous();
+        if (resizes > 0 && d.waitingForAStep()) {
+            ++waitsAfterResizing;
+            d.click(Control::ViewerNextButton); // a stepwise run would wait here
+        }
+        if (!switched || viewer.view().drawing() || d.state.portionNbr < 20 * (resizes + 1))
+            return;
+        if (resizes == 0) {
+            // Smaller, scrolled to the far corner as an operator would leave it.
+            viewer.resize(1200, 800);
+            viewer.verticalScrollBar()->setValue(viewer.verticalScrollBar()->maximum());
+            viewer.horizontalScrollBar()->setValue(viewer.horizontalScrollBar()->maximum());
+            d.state.forceWait = false;
+            d.state.command = Command::Idle;
+            postedByResizing.reset();
+        } else if (resizes == 1) {
+            viewer.resize(1680, 1050); // the bars move back with the larger window
+            if (d.state.command != Command::Idle) postedByResizing = d.state.command;
+        } else {
+            return;
+        }
+        ++resizes;
+    };
+    d.click(Control::StartRunButton);
+    d.host.onEvents = nullptr;
+    EXPECT_EQ(resizes, 2);
+    EXPECT_EQ(postedByResizing, std::nullopt);
+    EXPECT_EQ(waitsAfterResizing, 0);
+    EXPECT_EQ(ResultsReader(place.results).portionCount(), 201u);
 }
 
 } // namespace

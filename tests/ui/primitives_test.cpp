@@ -52,6 +52,27 @@ TEST(DrawFrame, CentredPanelOf185PixelsHasElevenStepsPerHalfAndLabelsTwelvePixel
     EXPECT_EQ(s.canvas.pixel(area.left + 200, area.top + 50), colour::buttonShadow);
 }
 
+// The last label stands past the frame, where drawing the frame again wipes nothing: a panel
+// numbered afresh with shorter labels keeps no digit of the earlier numbering there.
+TEST(DrawXTicks, ANewNumberingLeavesNoDigitOfTheOldPastTheFrame) {
+    Surface s;
+    const PlotArea area{100, 100, 400, 185};
+    auto numbered = [&](std::uint32_t count) {
+        const PanelScale scale = drawFrame(area, s.ctx, count, false, false, 0, 1.0);
+        drawXTicks(area, s.ctx, count, colour::black, area.bottom(), 0, scale.pixelsPerX);
+    };
+    numbered(1280); // "1280" at the right edge reaches about 24 pixels past it
+    const int top = area.bottom() - 6 - s.canvas.fontHeight();
+    const int bottom = top - s.canvas.fontHeight();
+    ASSERT_GT(countColour(s.canvas, area.right() + 11, top, area.right() + 40, bottom,
+                          colour::black),
+              0);
+    numbered(64);
+    EXPECT_EQ(countColour(s.canvas, area.right() + 16, top, area.right() + 40, bottom,
+                          colour::black),
+              0);
+}
+
 TEST(DrawFrame, BelowSixteenPixelsOnlyTheZeroLine) {
     Surface s;
     const PlotArea area{100, 100, 200, 15};

@@ -30,6 +30,7 @@ public:
     QString initialDir, suffix;
     QStringList filters;
     QFileDialog::AcceptMode mode{};
+    bool asksBeforeOverwriting = true;
 
 protected:
     int execMessageBox(QMessageBox& box) override {
@@ -52,6 +53,7 @@ protected:
         suffix = dialog.defaultSuffix();
         filters = dialog.nameFilters();
         mode = dialog.acceptMode();
+        asksBeforeOverwriting = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
         if (accept) dialog.selectFile(chosenFile);
         return accept;
     }
@@ -129,9 +131,57 @@ TEST(QtHostDialogs, FileDialogsCarryTitleDirectorySuffixAndFilters) {
     EXPECT_EQ(host.suffix, "spc");
     EXPECT_EQ(host.filters,
               QStringList({"Dedicated files, i.e. *.spc (*.spc)", "All files, i.e. *.* (*.*)"}));
+    // The program asks about an existing file itself; the dialog does not ask a second time.
+    EXPECT_FALSE(host.asksBeforeOverwriting);
     host.accept = false;
     EXPECT_EQ(host.openDialog(d), std::nullopt);
     EXPECT_EQ(host.mode, QFileDialog::AcceptOpen);
+}
+
+// The program's texts are UTF-8 and reach the screen as the characters they are; what the
+// operator types or chooses comes back the same way.
+TEST(QtHostDialogs, PolishLettersReachTheScreenAndComeBackUnchanged) {
+    RunView view;
+    AnsweringHost host(view);
+    const std::string polish = "Ponowne uruchomienie nie jest możliwe, jeśli odsłuchiwano sygnał.";
+    host.message(polish);
+    EXPECT_EQ(host.text, QString::fromUtf8("Ponowne uruchomienie nie jest możliwe, jeśli "
+                                           "odsłuchiwano sygnał."));
+    EXPECT_EQ(host.text.toStdString(), polish);
+    host.typed = QString::fromUtf8("żółć");
+    EXPECT_EQ(host.inputBox("Zmiana nazwy", "Nowa nazwa kategorii", "wiek"), "żółć");
+    host.chosenFile = QString::fromUtf8("/tmp/nagrania/głoski.wav");
+    EXPECT_EQ(host.openDialog({"Open wave file", "", "/tmp", "wav", ""}),
+              "/tmp/nagrania/głoski.wav");
+}
+
+// Once an output of the run failed, the run goes no further: the next message or event pass
+// ends it with the file and the cause, and the writers' own message is not shown.
+TEST(QtHostWriteFailure, AFailedOutputEndsTheRunWithTheFileAndTheCause) {
+    RunView view;
+    AnsweringHost host(view);
+    RunFiles files;
+    host.watchOutputs(&files);
+    host.processEvents();
+    // A device that is always full.
+    ASSERT_TRUE(files.results.create("/dev/full"));
+    host.processEvents(); // nothing failed yet
+    const std::vector<std::uint32_t> words(1 << 19, 0);
+    files.results.writeWords(words);
+    files.results.flush();
+    ASSERT_NE(files.results.failure(), 0);
+    host.text.clear();
+    try {
+        host.message("Some programm error occured in the procedure \"outRecordToFile\"");
+        ADD_FAILURE() << "the message was shown";
+    } catch (const OutputWriteFailed& failure) {
+        EXPECT_EQ(std::string(failure.what()),
+                  "cannot write the results file /dev/full: No space left on device");
+    }
+    EXPECT_TRUE(host.text.isEmpty());
+    EXPECT_THROW(host.processEvents(), OutputWriteFailed);
+    host.watchOutputs(nullptr);
+    files.results.discard();
 }
 
 // The stepping wait sleeps in the event loop until a handler posts a command, then moves on.

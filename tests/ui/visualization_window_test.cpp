@@ -64,6 +64,13 @@ public:
         replies.push_back({std::move(contains), QMessageBox::Ok, std::move(typed)});
     }
 
+    // Runs at every point where the core lets events through.
+    std::function<void()> onEvents;
+    void processEvents() override {
+        if (onEvents) onEvents();
+        QtHost::processEvents();
+    }
+
     void waitForEvents() override {
         ++waits;
         if (clicks.empty()) {
@@ -192,6 +199,35 @@ TEST(VisualizationWindow, HiddenControlsStayHiddenOnceShown) {
                       Control::ViewerShowT0AveragingBox, Control::ViewerSearchStatusLabel})
         EXPECT_FALSE(rig.window.control(c)->isVisible()) << controlInfo(c).name;
     EXPECT_TRUE(rig.window.control(Control::ViewerNextButton)->isVisible());
+    rig.window.hide();
+}
+
+// A resize that comes while the strip's frame is being drawn (its steps let events run) takes
+// effect once that drawing is over: the strip carries one numbering, the new width's.
+TEST(VisualizationWindow, AResizeDuringADrawingLeavesTheStripOneNumbering) {
+    WindowRig rig;
+    rig.window.resize(1680, 1050);
+    rig.window.show();
+    QApplication::processEvents();
+    const PlotArea& strip = rig.window.view().panels().strip;
+    const int widthBefore = strip.width;
+    bool resized = false;
+    rig.host.onEvents = [&] {
+        if (resized || !rig.window.view().drawing()) return;
+        resized = true;
+        rig.window.resize(1400, 1050);
+    };
+    rig.window.view().drawFrames(128, true);
+    rig.host.onEvents = nullptr;
+    ASSERT_TRUE(resized);
+    for (int i = 0; i < 20 && strip.width == widthBefore; ++i) QTest::qWait(10);
+    ASSERT_LT(strip.width, widthBefore);
+
+    // Drawn afresh, the numbering band is what the strip showed.
+    const QRect band(0, strip.bottom() + 1, 1884, 21);
+    const QImage shown = rig.window.canvas().image().copy(band);
+    rig.window.view().event(ViewEvent::RedrawT0Frame);
+    EXPECT_EQ(rig.window.canvas().image().copy(band), shown);
     rig.window.hide();
 }
 
@@ -662,7 +698,7 @@ TEST(VisualizationWindow, ResizingAndScrollingRedrawInPlace) {
 
     rig.state.command = Command::Idle;
     rig.state.forceWait = false;
-    rig.window.verticalScrollBar()->setValue(40);
+    rig.window.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_TRUE(rig.state.forceWait);
     EXPECT_EQ(rig.state.command, Command::Recompute);
     rig.window.hide();

@@ -71,6 +71,8 @@ bool OutputFile::close() {
 void OutputFile::discard() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    // A dropped file has nothing left to report.
+    failure_ = 0;
     if (placeWhenClosed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
 }

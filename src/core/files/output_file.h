@@ -44,7 +44,8 @@ public:
     // Flushes, makes a temporary file durable before it may be renamed, and closes; a file that
     // places itself is renamed into place, or removed when anything failed.
     bool close();
-    // Closes a file that places itself without placing it: the previous file stays as it was.
+    // Closes the file without placing it (a file that places itself: the previous file stays as
+    // it was) and forgets its failure.
     void discard();
     // Empties the file and positions at its start.
     bool rewriteEmpty();

@@ -5,6 +5,20 @@
 
 namespace spectral {
 
+namespace {
+// Counts a drawing from its start to its end, nested ones included.
+class Drawing {
+public:
+    explicit Drawing(int& depth) : depth_(depth) { ++depth_; }
+    ~Drawing() { --depth_; }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+private:
+    int& depth_;
+};
+} // namespace
+
 PlottingView::PlottingView(const AnalysisSettings& settings, RunState& state, Canvas* canvas)
     : settings_(settings), state_(state), canvas_(canvas) {
     strip_.marker.left = panels_.strip.left + 1;
@@ -29,6 +43,7 @@ StripContext PlottingView::stripContext(const PlotContext& ctx) {
 
 void PlottingView::drawFrames(std::uint32_t points, bool withStrip) {
     if (!canvas_) return;
+    const Drawing drawing(drawing_);
     const PlotContext ctx = context(*canvas_);
     if (withStrip) {
         drawStripFrame(stripContext(ctx), panels_.signal.left);
@@ -39,6 +54,7 @@ void PlottingView::drawFrames(std::uint32_t points, bool withStrip) {
 
 void PlottingView::plot(PlotPoint point, std::span<const double> values) {
     if (!canvas_) return;
+    const Drawing drawing(drawing_);
     const PlotContext ctx = context(*canvas_);
     switch (point) {
     case PlotPoint::OriginalSignal:
@@ -74,6 +90,7 @@ void PlottingView::plot(PlotPoint point, std::span<const double> values) {
 }
 
 void PlottingView::event(ViewEvent e) {
+    const Drawing drawing(drawing_);
     switch (e) {
     case ViewEvent::PrepareRun:
         if (canvas_) {
@@ -104,6 +121,7 @@ SearchStripHooks PlottingView::stripHooks() {
     hooks.markSoundsBorders = [this](std::int32_t example, BorderColour c, const std::string& path,
                                      std::int64_t first, std::int64_t last) {
         if (!canvas_) return;
+        const Drawing drawing(drawing_);
         const PlotContext ctx = context(*canvas_);
         const std::string notice = markSoundsBorders(
             stripContext(ctx), example, c == BorderColour::Olive ? colour::olive : colour::green,

@@ -43,6 +43,8 @@ public:
     PlotPanels& panels() { return panels_; }
     const PanelScales& scales() const { return scales_; }
     T0StripState& strip() { return strip_; }
+    // True while a drawing is under way (its steps let pending events run).
+    bool drawing() const { return drawing_ > 0; }
 
 private:
     PlotContext context(Canvas& canvas);
@@ -59,6 +61,7 @@ private:
     T0StripState strip_;
     PhonLabels labels_;
     bool stripFrameDue_ = true;
+    int drawing_ = 0;
 };
 
 } // namespace spectral

@@ -141,6 +141,12 @@ void drawXTicks(const PlotArea& a, const PlotContext& ctx, std::uint32_t count, 
                 std::int64_t firstLabel, double pixelsPerX) {
     Canvas& c = ctx.canvas;
     const double step = count / 20.0;
+    // The last label runs past the panel's frame, where no frame drawing wipes it: what an earlier
+    // numbering left there goes first, or its digits would stand beside the new ones.
+    const int labelTop = y - 6 - c.fontHeight();
+    c.setPenColour(c.background());
+    c.rectangle(a.right() + 10, labelTop, a.right() + 10 + c.textWidth("00000000000"),
+                labelTop - c.fontHeight() + 2);
     c.setPenColour(colour);
     c.setFontColour(colour);
     for (int i = 0; i <= 20; ++i) {
