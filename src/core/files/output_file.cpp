@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace spectral {
@@ -11,12 +12,23 @@ bool OutputFile::fail() {
     return false;
 }
 
+OutputFile::~OutputFile() {
+    close();
+    if (memory_ >= 0) ::close(memory_);
+}
+
 bool OutputFile::create(const std::filesystem::path& path) {
     close();
     path_ = path;
     failure_ = 0;
     errno = 0;
-    file_ = std::fopen(writtenPath().c_str(), "wb");
+    if (inMemory_) {
+        const int fd = ::memfd_create(path.filename().c_str(), MFD_CLOEXEC);
+        file_ = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
+        if (!file_ && fd >= 0) ::close(fd);
+    } else {
+        file_ = std::fopen(writtenPath().c_str(), "wb");
+    }
     if (!file_) return fail();
     // Records are often larger than the default buffer, which would make each one a system call.
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
@@ -43,6 +55,10 @@ bool OutputFile::close() {
     if (std::fflush(file_) != 0) fail();
     // The rename that follows must not become visible before the data it points at.
     if (failure_ == 0 && !temporary_.empty() && ::fsync(::fileno(file_)) != 0) fail();
+    if (inMemory_) {
+        if (memory_ >= 0) ::close(memory_);
+        memory_ = ::dup(::fileno(file_));
+    }
     if (std::fclose(file_) != 0) fail();
     file_ = nullptr;
     return failure_ == 0;
@@ -51,10 +67,22 @@ bool OutputFile::close() {
 bool OutputFile::rewriteEmpty() {
     if (!file_) return false;
     errno = 0;
+    if (inMemory_) {
+        if (std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), 0) != 0) return fail();
+        std::rewind(file_);
+        failure_ = 0;
+        return true;
+    }
     file_ = std::freopen(writtenPath().c_str(), "wb", file_);
     if (!file_) return fail();
     failure_ = 0;
     return true;
+}
+
+int OutputFile::takeMemory() {
+    const int fd = memory_;
+    memory_ = -1;
+    return fd;
 }
 
 std::string OutputFile::failureText() const {

@@ -26,6 +26,8 @@ public:
     bool create(const std::filesystem::path& path) { return file_.create(path); }
     // Writes to `temporary` instead, which the caller renames to path() when the run completed.
     void writeThrough(std::filesystem::path temporary) { file_.writeThrough(std::move(temporary)); }
+    void keepInMemory() { file_.keepInMemory(); }
+    int takeMemory() { return file_.takeMemory(); }
     const std::filesystem::path& writtenPath() const { return file_.writtenPath(); }
     bool isOpen() const { return file_.isOpen(); }
     const std::filesystem::path& path() const { return file_.path(); }

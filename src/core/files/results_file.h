@@ -33,6 +33,10 @@ public:
     // to `path` once the pass completed (the batch tool: never a half-written results file).
     bool create(const std::filesystem::path& path);
     void writeThrough(std::filesystem::path temporary) { file_.writeThrough(std::move(temporary)); }
+    void keepInMemory() { file_.keepInMemory(); }
+    bool inMemory() const { return file_.inMemory(); }
+    bool memoryKept() const { return file_.memoryKept(); }
+    int takeMemory() { return file_.takeMemory(); }
     const std::filesystem::path& writtenPath() const { return file_.writtenPath(); }
     bool isOpen() const { return file_.isOpen(); }
     const std::filesystem::path& path() const { return file_.path(); }
