@@ -58,6 +58,8 @@ def analyse_many(paths, jobs=None, errors="raise", **options):
     if errors not in ("raise", "collect"):
         raise ValueError(f'errors must be "raise" or "collect", not {errors!r}')
     paths = [os.fspath(p) for p in paths]
+    if not paths:
+        return []
     _core.check(paths, options)  # bad options fail once, before any file runs
 
     def one(path):
@@ -67,7 +69,7 @@ def analyse_many(paths, jobs=None, errors="raise", **options):
             return failure
 
     jobs = jobs or os.cpu_count() or 1
-    with ThreadPoolExecutor(max_workers=max(1, min(jobs, len(paths) or 1))) as pool:
+    with ThreadPoolExecutor(max_workers=max(1, min(jobs, len(paths)))) as pool:
         outcomes = list(pool.map(one, paths))
     results = []
     for path, outcome in zip(paths, outcomes):
