@@ -13,8 +13,9 @@ if [ "${1:-}" = "--check" ]; then
 else
     source scripts/deps.sh
     ensure_packages
-    build=${BUILD_DIR:-build}
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    build=${BUILD_DIR:-build-deb}
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF \
+        -DSPECTRAL_BUILD_BENCH=OFF
     cmake --build "$build"
     out=$PWD
 fi
@@ -53,7 +54,13 @@ grep -q '^ Architecture: ' <<<"$info" || fail "no architecture"
 # The unpacked programs and module work from where the package puts them.
 root="$out/root"
 dpkg-deb -x "$deb" "$root"
-"$root/usr/bin/spectral-batch" --help | grep -q -- '--windows-search' || fail "spectral-batch --help"
+usage=$("$root/usr/bin/spectral-batch" --help) || fail "spectral-batch --help"
+grep -q -- '--windows-search' <<<"$usage" || fail "spectral-batch --help lacks its options"
+# The desktop program starts and waits for the operator (timeout's status 124), offscreen.
+status=0
+HOME="$out" QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/spectral-analysis" >/dev/null 2>&1 ||
+    status=$?
+[ "$status" -eq 124 ] || fail "spectral-analysis ended with status $status instead of running"
 PYTHONPATH="$root/usr/$python_dir" /usr/bin/python3 -c \
     'import spectral_analysis, inspect; assert "width" in inspect.signature(spectral_analysis.analyse).parameters' ||
     fail "the module does not import"

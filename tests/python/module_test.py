@@ -132,6 +132,13 @@ class AnalyseAgreesWithTheBatch(unittest.TestCase):
         sa.analyse(self.wave, output=out, force=True, streams=[7])
         self.assertEqual(read_spc(out).stream_ids, [7])
 
+    def test_the_defaults_shown_are_the_defaults_applied(self):
+        import inspect
+        defaults = {name: p.default for name, p in inspect.signature(sa.analyse).parameters.items()
+                    if p.default not in (None, inspect.Parameter.empty)}
+        self.assertGreater(len(defaults), 12)
+        assert_same_results(self, sa.analyse(self.wave, **defaults), sa.analyse(self.wave))
+
     def test_signature_shows_the_batch_defaults(self):
         import inspect
         parameters = inspect.signature(sa.analyse).parameters

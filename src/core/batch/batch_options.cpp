@@ -61,8 +61,10 @@ std::uint8_t choice(const std::string& option, const std::string& text,
     fail(option, "\"" + text + "\" is not one of " + list);
 }
 
+// Ids separated by commas; an empty list chooses none.
 std::array<bool, streamCount> streamList(const std::string& option, const std::string& text) {
     std::array<bool, streamCount> chosen{};
+    if (text.empty()) return chosen;
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
