@@ -8,9 +8,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -35,7 +35,8 @@ std::string optionText(const BatchOption& option, py::handle value) {
     const std::string flag = "--" + std::string(option.name);
     if (option.value == OptionValue::Switch) {
         if (!py::isinstance<py::bool_>(value))
-            throw SpectralFailure(flag + ": True or False, not " + py::repr(value).cast<std::string>());
+            throw SpectralFailure(flag + ": True or False, not " +
+                                  py::repr(value).cast<std::string>());
         return value.cast<bool>() ? "yes" : "no";
     }
     auto scalar = [](py::handle item) -> std::string {
@@ -43,7 +44,8 @@ std::string optionText(const BatchOption& option, py::handle value) {
             char text[400];
             const double x = item.cast<double>();
             const auto end = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed);
-            return end.ec == std::errc{} ? std::string(text, end.ptr) : py::str(item).cast<std::string>();
+            return end.ec == std::errc{} ? std::string(text, end.ptr)
+                                         : py::str(item).cast<std::string>();
         }
         if (py::hasattr(item, "__fspath__"))
             return py::module_::import("os").attr("fspath")(item).cast<std::string>();
@@ -124,7 +126,8 @@ py::object textOf(int fd) {
     std::string text;
     char buffer[1 << 16];
     ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
     ::close(fd);
     return py::bytes(text);
 }

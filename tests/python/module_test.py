@@ -128,7 +128,8 @@ class AnalyseAgreesWithTheBatch(unittest.TestCase):
             self.assertEqual(f.read(), expected)
         with self.assertRaises(sa.SpectralError) as caught:
             sa.analyse(self.wave, output=out)
-        self.assertEqual(str(caught.exception), f"{self.wave}: {out} exists (use --force to overwrite)")
+        self.assertEqual(str(caught.exception),
+                         f"{self.wave}: {out} exists (use --force to overwrite)")
         sa.analyse(self.wave, output=out, force=True, streams=[7])
         self.assertEqual(read_spc(out).stream_ids, [7])
 

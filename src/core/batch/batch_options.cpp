@@ -143,7 +143,8 @@ std::string plain(double value) {
 
 using V = OptionValue;
 
-// In the order of --help.
+// In the order of --help; each help text is its lines as --help shows them.
+// clang-format off
 constexpr BatchOption options[] = {
     {"cath", V::Path, Pass | Search,
      [](BatchOptions& o, const std::string& t) { o.cath = t; }, noValue,
@@ -265,7 +266,8 @@ constexpr BatchOption options[] = {
              start = comma + 1;
          }
      },
-     noValue, "  --slides N,M,...       write the slides (every vector) of these portions into the report\n"},
+     noValue,
+     "  --slides N,M,...       write the slides (every vector) of these portions into the report\n"},
     {"windows-search", V::Switch, CommandLineOnly,
      [](BatchOptions& o, const std::string& t) { o.windowsSearch = t == "yes"; },
      [](const BatchOptions& o) { return yesNo(o.windowsSearch); },
@@ -342,6 +344,7 @@ constexpr BatchOption options[] = {
      [](const BatchOptions& o) { return yesNo(o.help); },
      "  --help                 this text\n"},
 };
+// clang-format on
 
 } // namespace
 

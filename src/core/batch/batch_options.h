@@ -62,7 +62,16 @@ struct BatchOptions {
 };
 
 // What an option's value is. A switch is --NAME or --no-NAME on the command line.
-enum class OptionValue : std::uint8_t { Switch, Integer, Real, Name, IdList, Pair, Path, OptionalPath };
+enum class OptionValue : std::uint8_t {
+    Switch,
+    Integer,
+    Real,
+    Name,
+    IdList,
+    Pair,
+    Path,
+    OptionalPath
+};
 
 // Where an option is taken besides the command line: as a keyword argument of the Python
 // module's analysis (Pass) or windows search (Search), named as the option with "_" for "-".

@@ -113,7 +113,8 @@ std::vector<NamedFile> outputsOf(const BatchOptions& options, const BatchHost::P
     std::vector<NamedFile> outputs;
     if (!memory.results) outputs.push_back({"results file", paths.results});
     if (paths.report && !memory.report) outputs.push_back({"report", *paths.report});
-    if (paths.gauss && !memory.gauss) outputs.push_back({"Gauss search results file", *paths.gauss});
+    if (paths.gauss && !memory.gauss)
+        outputs.push_back({"Gauss search results file", *paths.gauss});
     return outputs;
 }
 
