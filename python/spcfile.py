@@ -176,6 +176,8 @@ def parse_spc(data, path=None):
     words = body.view("<u4")
 
     def view(dtype, offset, columns, step):
+        if n == 0:  # a header alone, as the windows search writes
+            return np.empty((0, columns), dtype=dtype)
         return np.ndarray((n, columns), dtype=dtype, buffer=data,
                           offset=HEADER_RECORDS * r + offset, strides=(r, step))
 

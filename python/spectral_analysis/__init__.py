@@ -25,7 +25,7 @@ from spcfile import SpcFile, parse_spc, read_spc
 from . import _core
 from ._core import SpectralError
 
-__all__ = ["analyse", "analyse_many", "windows_search", "SearchResult", "SpcFile",
+__all__ = ["analyse", "analyse_many", "windows_search", "gauss_table", "SearchResult", "SpcFile",
            "SpectralError", "SpectralWarning", "read_spc"]
 
 
