@@ -14,6 +14,7 @@ import sys
 import tempfile
 import unittest
 import warnings
+from wave import open as open_wave
 
 import numpy as np
 import spectral_analysis as sa
@@ -201,6 +202,14 @@ class BadInputRaisesTheBatchMessage(unittest.TestCase):
         with open(cls.text, "w") as f:
             f.write("not a recording")
         shutil.copy(cath, os.path.join(cls.dir, "text.cath"))
+        # 8-bit samples: the batch reads them as 16-bit and says so.
+        cls.eight_bit = os.path.join(cls.dir, "eight.wav")
+        with open_wave(cls.eight_bit, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(1)
+            w.setframerate(16000)
+            w.writeframes(bytes(range(256)) * 125)
+        shutil.copy(cath, os.path.join(cls.dir, "eight.cath"))
 
     @classmethod
     def tearDownClass(cls):
@@ -229,16 +238,21 @@ class BadInputRaisesTheBatchMessage(unittest.TestCase):
                 self.assertEqual(str(caught.exception), expected)
                 self.assertFalse(os.path.exists(out))
 
-    def test_short_category_file_warns_with_the_batch_line(self):
-        out = os.path.join(self.dir, "short.spc")
-        status, errors = batch("--output", out, "--cath", self.short, self.wave)
-        self.assertEqual(status, 0)
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always")
-            spc = sa.analyse(self.wave, self.short)
-        self.assertEqual([str(w.message) for w in caught], errors)
-        self.assertEqual({w.category for w in caught}, {sa.SpectralWarning})
-        self.assertEqual(len(spc.slices), len(read_spc(out).slices))
+    def test_what_the_batch_warns_about_warns_with_its_line(self):
+        out = os.path.join(self.dir, "warned.spc")
+        for name, wave_path, cath in [("short category file", self.wave, self.short),
+                                      ("8-bit WAV", self.eight_bit, None)]:
+            with self.subTest(name):
+                status, errors = batch("--force", "--output", out,
+                                       *(["--cath", cath] if cath else []), wave_path)
+                self.assertEqual(status, 0)
+                self.assertEqual(len(errors), 1)
+                with warnings.catch_warnings(record=True) as caught:
+                    warnings.simplefilter("always")
+                    spc = sa.analyse(wave_path, cath)
+                self.assertEqual([str(w.message) for w in caught], errors)
+                self.assertEqual({w.category for w in caught}, {sa.SpectralWarning})
+                self.assertEqual(len(spc.slices), len(read_spc(out).slices))
 
     def test_a_value_of_the_wrong_kind(self):
         with self.assertRaises(sa.SpectralError):
