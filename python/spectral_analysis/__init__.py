@@ -17,7 +17,7 @@ import os
 import re
 import warnings
 from collections import namedtuple
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import ThreadPoolExecutor, wait
 
 import numpy as np
 from spcfile import SpcFile, parse_spc, read_spc
@@ -38,13 +38,33 @@ def _warn(notices, wave):
         warnings.warn(f"{wave}: {notice}", SpectralWarning, stacklevel=3)
 
 
+def _interruptible(calls, jobs=1):
+    """The calls' results in order, `jobs` calls at a time on threads. The runs release the GIL
+    and never see a signal, so the waiting thread takes Ctrl-C: it cancels the calls not
+    started, ends the runs in progress (they leave nothing written) and raises."""
+    pool = ThreadPoolExecutor(max_workers=jobs)
+    futures = [pool.submit(call) for call in calls]
+    try:
+        return [future.result() for future in futures]
+    except KeyboardInterrupt:
+        pool.shutdown(wait=False, cancel_futures=True)
+        _core.interrupt(True)
+        try:
+            wait(futures)
+        finally:
+            _core.interrupt(False)
+        raise
+    finally:
+        pool.shutdown()
+
+
 def _analyse(wav, options, all_waves=None):
     raw, written, notices = _core.analyse(os.fspath(wav), options, all_waves)
     return parse_spc(raw, written), notices
 
 
 def analyse(wav, cath=None, **options):
-    spc, notices = _analyse(wav, dict(options, cath=cath))
+    spc, notices = _interruptible([lambda: _analyse(wav, dict(options, cath=cath))])[0]
     _warn(notices, os.fspath(wav))
     return spc
 
@@ -69,8 +89,7 @@ def analyse_many(paths, jobs=None, errors="raise", **options):
             return failure
 
     jobs = jobs or os.cpu_count() or 1
-    with ThreadPoolExecutor(max_workers=max(1, min(jobs, len(paths)))) as pool:
-        outcomes = list(pool.map(one, paths))
+    outcomes = _interruptible([lambda p=p: one(p) for p in paths], max(1, min(jobs, len(paths))))
     results = []
     for path, outcome in zip(paths, outcomes):
         if isinstance(outcome, SpectralError):
@@ -125,7 +144,8 @@ def windows_search(wav, cath=None, **options):
     files report= and gauss_file= name, when named, and a results file header to output= (else
     it is dropped). Returns a SearchResult."""
     wave = os.fspath(wav)
-    report, gauss, notices = _core.windows_search(wave, dict(options, cath=cath))
+    report, gauss, notices = _interruptible(
+        [lambda: _core.windows_search(wave, dict(options, cath=cath))])[0]
     _warn(notices, wave)
     report = None if report is None else report.decode("latin-1")
     if gauss is None:

@@ -1,6 +1,7 @@
 // The analysis in process for Python: spectral_analysis._core. Options go through the table of
 // spectral-batch's options, runs through the batch's own per-file run with the outputs kept in
 // memory; the package's __init__.py turns what this returns into reader objects.
+#include "batch/batch_host.h"
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
 
@@ -207,6 +208,9 @@ PYBIND11_MODULE(_core, m) {
     m.attr("PASS") = unsigned(Pass);
     m.attr("SEARCH") = unsigned(Search);
     m.def("keywords", &keywords, py::arg("use"));
+    // Ends every run in progress at its next portion (all of the process's, as SIGINT ends the
+    // batch's), until it is set back.
+    m.def("interrupt", [](bool on) { batchInterrupted = on; }, py::arg("on"));
     m.def(
         "check",
         [](const std::vector<std::string>& waves, const py::dict& options) {

@@ -261,6 +261,31 @@ class BadInputRaisesTheBatchMessage(unittest.TestCase):
             sa.analyse(self.wave, examples=3)  # a search option
 
 
+class CtrlCEndsARun(unittest.TestCase):
+    def test_an_interrupted_run_leaves_nothing_and_the_next_one_runs(self):
+        directory = tempfile.mkdtemp(prefix="module-interrupt-")
+        self.addCleanup(shutil.rmtree, directory)
+        # Every stream of two minutes: over a second of analysis, interrupted after 50 ms.
+        wave = demo(directory, 120)
+        out = os.path.join(directory, "out.spc")
+        script = """if True:
+            import os, signal, sys, threading
+            import spectral_analysis as sa
+            wave, out = sys.argv[1:]
+            threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT)).start()
+            try:
+                sa.analyse(wave, output=out, streams=list(range(12)), jobs=1)
+                print("finished")
+            except KeyboardInterrupt:
+                print("interrupted")
+            print(len(sa.analyse(wave, streams=[7], width=64).slices))
+            """
+        done = subprocess.run([sys.executable, "-c", script, wave, out], capture_output=True,
+                              text=True, timeout=120)
+        self.assertEqual(done.stdout.split(), ["interrupted", "12001"], done.stderr)
+        self.assertEqual(sorted(os.listdir(directory)), ["demo.cath", "demo.wav"])
+
+
 def without_times(text):
     return re.sub(r"\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d", "<time>", text)
 
