@@ -34,6 +34,13 @@ long long integer(const std::string& option, const std::string& text, long long 
     return value;
 }
 
+// A real number in plain decimal digits, as the options take them (no exponent).
+std::string decimal(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return {text, end};
+}
+
 // Plain decimal digits with at most one decimal point ("10", "2.5", ".5"): no sign, blank,
 // exponent or hexadecimal, as the whole-number options take no such text either.
 double real(const std::string& option, const std::string& text, double low, double high) {
@@ -47,7 +54,7 @@ double real(const std::string& option, const std::string& text, double low, doub
     if (!plain || error != std::errc{} || end != text.data() + text.size())
         fail(option, "\"" + text + "\" is not a number (plain decimal digits, e.g. 10 or 2.5)");
     if (!(value >= low && value <= high))
-        fail(option, text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+        fail(option, text + " is outside " + decimal(low) + ".." + decimal(high));
     return value;
 }
 
@@ -134,13 +141,6 @@ std::string noValue(const BatchOptions&) {
     return {};
 }
 
-// --jump-ms and --mel-basis as they were given: plain decimal digits.
-std::string plain(double value) {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
-    return {text, end};
-}
-
 using V = OptionValue;
 
 // In the order of --help; each help text is its lines as --help shows them.
@@ -165,7 +165,7 @@ constexpr BatchOption options[] = {
      "  --width N              window width, 2..46340, moved to the nearest power of 2 [256]\n"},
     {"jump-ms", V::Real, Pass | Search,
      [](BatchOptions& o, const std::string& t) { o.jumpMs = real("--jump-ms", t, 0.001, 60000); },
-     [](const BatchOptions& o) { return plain(o.jumpMs); },
+     [](const BatchOptions& o) { return decimal(o.jumpMs); },
      "  --jump-ms MS           hop in milliseconds, rounded to whole samples: 1 to 65535 samples,\n"
      "                         so at most 65535000/rate ms (4095.9 ms at 16 kHz) [10]\n"},
     {"window", V::Name, Pass | Search,
@@ -202,7 +202,7 @@ constexpr BatchOption options[] = {
      [](BatchOptions& o, const std::string& t) {
          o.melBasis = static_cast<float>(real("--mel-basis", t, 1, 1e6));
      },
-     [](const BatchOptions& o) { return plain(o.melBasis); },
+     [](const BatchOptions& o) { return decimal(o.melBasis); },
      "  --mel-basis HZ         mel corner frequency, 1..1000000 [700]\n"},
     {"averaging", V::Integer, Pass | Search,
      [](BatchOptions& o, const std::string& t) {
