@@ -133,11 +133,6 @@ py::object textOf(int fd) {
     return py::bytes(text);
 }
 
-void closeAll(const BatchFileResult& r) {
-    for (int fd : {r.resultsMemory, r.reportMemory, r.gaussMemory})
-        if (fd >= 0) ::close(fd);
-}
-
 // One file's run with the GIL released. Returns (results bytes, the path they were written to
 // or None, notices); raises SpectralFailure with the batch's line when the run failed.
 py::tuple analyseOne(const std::string& wave, const py::dict& given, py::object all) {
@@ -169,10 +164,8 @@ py::tuple searchOne(const std::string& wave, const py::dict& given) {
         py::gil_scoped_release unlocked;
         result = runBatchSearch(options, wave);
     }
-    if (!result.ok) {
-        closeAll(result);
-        throw SpectralFailure(result.error);
-    }
+    if (!result.ok) throw SpectralFailure(result.error);
+    // The results file of a search holds its header only.
     if (result.resultsMemory >= 0) ::close(result.resultsMemory);
     return py::make_tuple(textOf(result.reportMemory), textOf(result.gaussMemory), result.notices);
 }
@@ -197,14 +190,7 @@ py::list keywords(unsigned use) {
 } // namespace
 
 PYBIND11_MODULE(_core, m) {
-    static py::exception<SpectralFailure> error(m, "SpectralError");
-    py::register_exception_translator([](std::exception_ptr p) {
-        try {
-            if (p) std::rethrow_exception(p);
-        } catch (const SpectralFailure& e) {
-            error(e.what());
-        }
-    });
+    py::register_exception<SpectralFailure>(m, "SpectralError");
     m.attr("PASS") = unsigned(Pass);
     m.attr("SEARCH") = unsigned(Search);
     m.def("keywords", &keywords, py::arg("use"));
