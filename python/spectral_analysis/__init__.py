@@ -18,6 +18,7 @@ import re
 import warnings
 from collections import namedtuple
 from concurrent.futures import ThreadPoolExecutor, wait
+from functools import partial
 
 import numpy as np
 from spcfile import SpcFile, parse_spc, read_spc
@@ -89,7 +90,7 @@ def analyse_many(paths, jobs=None, errors="raise", **options):
             return failure
 
     jobs = jobs or os.cpu_count() or 1
-    outcomes = _interruptible([lambda p=p: one(p) for p in paths], max(1, min(jobs, len(paths))))
+    outcomes = _interruptible([partial(one, p) for p in paths], max(1, min(jobs, len(paths))))
     results = []
     for path, outcome in zip(paths, outcomes):
         if isinstance(outcome, SpectralError):

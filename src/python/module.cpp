@@ -196,7 +196,8 @@ PYBIND11_MODULE(_core, m) {
     m.def("keywords", &keywords, py::arg("use"));
     // Ends every run in progress at its next portion (all of the process's, as SIGINT ends the
     // batch's), until it is set back.
-    m.def("interrupt", [](bool on) { batchInterrupted = on; }, py::arg("on"));
+    m.def(
+        "interrupt", [](bool on) { batchInterrupted = on; }, py::arg("on"));
     m.def(
         "check",
         [](const std::vector<std::string>& waves, const py::dict& options) {
