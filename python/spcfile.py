@@ -10,6 +10,8 @@ Copy this one file into your project:
     spc.streams["PC"]                       # power cepstrum: float32 array (portions, W/2+1)
     spc.streams["signal"]                   # stream 0: int16 array (portions, W)
 
+The stream arrays are views into the file's bytes read whole (one row per record), not copies.
+
 A results file is a sequence of records of R = 12 + 4*N*(W/2+1) bytes (little-endian): eight
 header records, then one record per portion holding the portion number, N slots of W/2+1 32-bit
 floats, the four category bytes (phon, person, gender, age) and F0 as a float. Stream 0's slot
@@ -21,7 +23,7 @@ from dataclasses import dataclass, field
 
 import numpy as np
 
-__all__ = ["read_spc", "SpcFile", "SpcFormatError", "STREAM_TAGS"]
+__all__ = ["read_spc", "parse_spc", "SpcFile", "SpcFormatError", "STREAM_TAGS"]
 
 HEADER_RECORDS = 8
 MAX_RECORD_BYTES = 65532
@@ -47,7 +49,7 @@ class StreamInfo:
 
 @dataclass
 class SpcFile:
-    path: str
+    path: str | None  # None for results analysed in memory and not written
     width: int  # window width W
     record_size: int  # R, bytes
     rate: int  # sampling rate, Hz
@@ -59,13 +61,13 @@ class SpcFile:
     stream_info: list  # StreamInfo per slot, in slot order
     wave_path: str
     category_path: str
-    slices: np.ndarray  # uint32, portion numbers (from 1)
-    phon: np.ndarray  # one-character strings (ISO-8859-1)
-    person: np.ndarray
-    gender: np.ndarray
-    age: np.ndarray  # uint8
-    f0: np.ndarray  # float32, Hz
-    streams: dict = field(default_factory=dict)  # tag -> 2-D array, one row per portion
+    slices: np.ndarray = field(repr=False)  # uint32, portion numbers (from 1)
+    phon: np.ndarray = field(repr=False)  # one-character strings (ISO-8859-1)
+    person: np.ndarray = field(repr=False)
+    gender: np.ndarray = field(repr=False)
+    age: np.ndarray = field(repr=False)  # uint8
+    f0: np.ndarray = field(repr=False)  # float32, Hz
+    streams: dict = field(default_factory=dict, repr=False)  # tag -> 2-D array, one row per portion
 
     @property
     def stream_names(self):
@@ -108,30 +110,39 @@ def _entry(stream_id, name):
 def read_spc(path):
     """Reads a whole results file. Raises SpcFormatError for a truncated or foreign file."""
     path = os.fspath(path)
-    with open(path, "rb") as f:
-        data = f.read()
+    return parse_spc(np.fromfile(path, dtype=np.uint8), path)
+
+
+def parse_spc(data, path=None):
+    """The results held in `data`, a 1-D uint8 array (a file read or mapped whole). The streams
+    are views into it, one row per record, so they share its memory and its writability.
+    `path` names the results in messages and in SpcFile.path."""
+    name = path if path is not None else "results"
     size = len(data)
     if size < 4:
-        raise SpcFormatError(f"{path}: too short to hold a header ({size} bytes)")
-    first = int.from_bytes(data[:4], "little")
+        raise SpcFormatError(f"{name}: too short to hold a header ({size} bytes)")
+    first = int(data[:4].view("<u4")[0])
     width, count = first & 0xFFFF, first >> 16
     if width < 2 or width & (width - 1):
-        raise SpcFormatError(f"{path}: the window width {width} is not a power of two")
+        raise SpcFormatError(f"{name}: the window width {width} is not a power of two")
     if not 1 <= count <= MAX_STREAMS:
-        raise SpcFormatError(f"{path}: the stream count {count} is not in 1..{MAX_STREAMS}")
+        raise SpcFormatError(f"{name}: the stream count {count} is not in 1..{MAX_STREAMS}")
     cells = width // 2 + 1
     r = 12 + 4 * count * cells
     if r > MAX_RECORD_BYTES:
-        raise SpcFormatError(f"{path}: records of {r} bytes are more than a header can hold")
+        raise SpcFormatError(f"{name}: records of {r} bytes are more than a header can hold")
     if size % r or size // r < HEADER_RECORDS:
         raise SpcFormatError(
-            f"{path}: {size} bytes are not a header of 8 records of {r} bytes followed by "
+            f"{name}: {size} bytes are not a header of 8 records of {r} bytes followed by "
             "whole records (truncated or not a results file)")
-    words = np.frombuffer(data, dtype="<u4").reshape(size // r, r // 4)
-    if int(words[0, 1]) != (r | width << 16):
-        raise SpcFormatError(f"{path}: record 0 does not describe {r}-byte records of width "
+    rows = size // r
+    header = data[:HEADER_RECORDS * r].view("<u4").reshape(HEADER_RECORDS, r // 4)
+    if int(header[0, 1]) != (r | width << 16):
+        raise SpcFormatError(f"{name}: record 0 does not describe {r}-byte records of width "
                              f"{width} (not a results file)")
-    header = words[:HEADER_RECORDS]
+
+    def record(k):
+        return data[k * r:(k + 1) * r].tobytes()
 
     # Record 0, slot 0: value 1 holds shape and jump, value 2 the codes (when the slot has them).
     shape_word = int(header[0, 2]) if cells > 1 else FILL_BITS
@@ -139,28 +150,37 @@ def read_spc(path):
     complete = shape_word != FILL_BITS and codes_word != FILL_BITS
     rate_word = int(header[0, -1])
 
-    rec1 = data[r:2 * r]
+    rec1 = record(1)
     names = []
     for _ in range(4):
         end = rec1.find(b"\0")
         names.append(rec1[: len(rec1) if end < 0 else end].decode("latin-1"))
         rec1 = rec1[len(rec1) if end < 0 else end + 1:]
 
+    streams_record = record(2)
     info = []
     for slot in range(count):
         first_cell = 1 + slot * cells
-        name = _text(data[2 * r + 4 * first_cell: 2 * r + 4 * (first_cell + cells)])
-        stream_id = _leading_number(name)
-        entry = _entry(stream_id, name)
+        name_of = _text(streams_record[4 * first_cell: 4 * (first_cell + cells)])
+        stream_id = _leading_number(name_of)
+        entry = _entry(stream_id, name_of)
         tag = (STREAM_TAGS[entry] if 0 <= entry <= 10 else f"mm{entry}") if entry >= 0 \
             else f"slot{slot}"
-        info.append(StreamInfo(slot, name, stream_id, entry, tag,
+        info.append(StreamInfo(slot, name_of, stream_id, entry, tag,
                                int(header[3, first_cell]) & 0xFF))
 
     counts = header[5, :5].astype("<u4").tobytes()[:20]
 
-    records = words[HEADER_RECORDS:]
-    body = np.frombuffer(data, dtype=np.uint8).reshape(size // r, r)[HEADER_RECORDS:]
+    n = rows - HEADER_RECORDS
+    body = data[HEADER_RECORDS * r:].reshape(n, r)
+    words = body.view("<u4")
+
+    def view(dtype, offset, columns, step):
+        if n == 0:  # a header alone, as the windows search writes
+            return np.empty((0, columns), dtype=dtype)
+        return np.ndarray((n, columns), dtype=dtype, buffer=data,
+                          offset=HEADER_RECORDS * r + offset, strides=(r, step))
+
     latin = np.array([chr(c) for c in range(256)])
     spc = SpcFile(
         path=path, width=width, record_size=r, rate=rate_word & 0xFFFF,
@@ -169,16 +189,15 @@ def read_spc(path):
         averaging_frames=rate_word >> 24,
         averaging_counts=list(counts),
         category_names=names, stream_info=info,
-        wave_path=_text(data[6 * r:7 * r]), category_path=_text(data[7 * r:8 * r]),
-        slices=records[:, 0].copy(),
+        wave_path=_text(record(6)), category_path=_text(record(7)),
+        slices=words[:, 0].copy(),
         phon=latin[body[:, r - 8]], person=latin[body[:, r - 7]], gender=latin[body[:, r - 6]],
         age=body[:, r - 5].copy(),
-        f0=records[:, -1].view("<f4").astype(np.float32))
+        f0=words[:, -1].view("<f4").astype(np.float32))
     for s in info:
-        cells_of = records[:, 1 + s.slot * cells: 1 + (s.slot + 1) * cells]
+        start = 4 + 4 * s.slot * cells
         if s.entry == 0:
-            samples = np.ascontiguousarray(cells_of[:, :-1]).view("<i2")
-            spc.streams[s.tag] = samples.astype(np.int16).reshape(len(records), width)
+            spc.streams[s.tag] = view("<i2", start, width, 2)
         else:
-            spc.streams[s.tag] = cells_of.view("<f4").astype(np.float32)
+            spc.streams[s.tag] = view("<f4", start, cells, 4)
     return spc

@@ -1665,11 +1665,15 @@ bool VisualizationWindow::event(QEvent* e) {
 }
 
 // The overview strip follows the window's width; the curves are drawn again in place.
-void VisualizationWindow::resizeEvent(QResizeEvent* e) {
-    QScrollArea::resizeEvent(e);
-    if (!isVisible() || !e->oldSize().isValid() || e->oldSize().width() == e->size().width())
-        return;
-    fitStripToWindow();
+// The strip follows the viewport, whose width also changes when a scroll bar comes or goes.
+bool VisualizationWindow::viewportEvent(QEvent* e) {
+    const bool handled = QScrollArea::viewportEvent(e);
+    if (e->type() == QEvent::Resize && isVisible()) {
+        const auto* resize = static_cast<QResizeEvent*>(e);
+        if (resize->oldSize().isValid() && resize->oldSize().width() != resize->size().width())
+            fitStripToWindow();
+    }
+    return handled;
 }
 
 // The strip follows the window's width. A drawing lets pending events run between its steps and

@@ -105,6 +105,17 @@ class SpcFileAgreesWithSpcDump(unittest.TestCase):
         with open(self.wave, "rb") as f:
             return f.read()
 
+    def test_a_header_alone_holds_no_portions(self):
+        spc = read_spc(self.spc)
+        header_only = os.path.join(self.dir, "header.spc")
+        with open(self.spc, "rb") as f, open(header_only, "wb") as g:
+            g.write(f.read(8 * spc.record_size))
+        empty = read_spc(header_only)
+        self.assertEqual(len(empty.slices), 0)
+        self.assertEqual(empty.stream_names, spc.stream_names)
+        self.assertEqual({t: v.shape for t, v in empty.streams.items()},
+                         {t: (0,) + v.shape[1:] for t, v in spc.streams.items()})
+
     def test_truncated_and_foreign_files_raise(self):
         with open(self.spc, "rb") as f:
             data = f.read()

@@ -211,7 +211,7 @@ class RunRefusal : public ::testing::TestWithParam<RefusedJump> {};
 // A jump with no usable hop at the WAV's rate is told as soon as the rate is known: no other
 // dialog, no output file created or emptied, and the run can be started again.
 TEST_P(RunRefusal, AJumpWithoutAUsableHopIsToldBeforeAnyOutputIsTouched) {
-    Recording rec("refused");
+    Recording rec(std::string("refused-") + GetParam().name);
     std::ofstream(rec.results) << "previous results";
     AnalysisSettings settings;
     settings.jumpMs = GetParam().jumpMs;

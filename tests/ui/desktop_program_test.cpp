@@ -365,7 +365,7 @@ TEST(DesktopProgram, AResizeDuringAContinuousRunKeepsItContinuous) {
             ++waitsAfterResizing;
             d.click(Control::ViewerNextButton); // a stepwise run would wait here
         }
-        if (!switched || viewer.view().drawing() || d.state.portionNbr < 20 * (resizes + 1))
+        if (!switched || viewer.view().drawing() || d.state.portionNbr < 20u * (resizes + 1u))
             return;
         if (resizes == 0) {
             // Smaller, scrolled to the far corner as an operator would leave it.

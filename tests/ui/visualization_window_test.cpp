@@ -690,8 +690,10 @@ TEST(VisualizationWindow, ResizingAndScrollingRedrawInPlace) {
     rig.window.show();
     rig.state.command = Command::Idle;
     rig.window.resize(1400, 900);
-    QApplication::processEvents();
     const PlotArea& strip = rig.window.view().panels().strip;
+    // The scroll bars settle after the resize, and the viewport with them.
+    for (int i = 0; i < 50 && strip.width != rig.window.viewport()->width() - strip.left - 60; ++i)
+        QTest::qWait(10);
     EXPECT_EQ(strip.width, rig.window.viewport()->width() - strip.left - 60);
     EXPECT_EQ(rig.state.command, Command::Recompute);
     EXPECT_FALSE(rig.vis().redrawFrames);

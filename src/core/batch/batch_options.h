@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct BatchOptions {
     std::string lifter = "15";
     float melBasis = 700.0f;
     std::int32_t averaging = 35;
+    bool averagingGiven = false; // else stream 11 makes it 31
     std::uint8_t filter = 0;
     std::array<bool, streamCount> streams = defaultStreamChoice();
     std::array<bool, streamCount> standardize{};
@@ -53,7 +56,47 @@ struct BatchOptions {
     std::optional<std::filesystem::path> filesFrom;
     // --shard K/N: of all the WAVs in order, only those whose 0-based index is K modulo N.
     std::pair<std::uint32_t, std::uint32_t> shard{0, 1};
+    // Outputs whose path was not given go into anonymous memory files the caller takes over
+    // (the Python module), instead of beside the WAV.
+    bool inMemory = false;
 };
+
+// What an option's value is. A switch is --NAME or --no-NAME on the command line.
+enum class OptionValue : std::uint8_t {
+    Switch,
+    Integer,
+    Real,
+    Name,
+    IdList,
+    Pair,
+    Path,
+    OptionalPath
+};
+
+// Where an option is taken besides the command line: as a keyword argument of the Python
+// module's analysis (Pass) or windows search (Search), named as the option with "_" for "-".
+enum OptionUse : unsigned { CommandLineOnly = 0, Pass = 1, Search = 2 };
+
+// One option of spectral-batch. Every reader of options (the command line, the Python module)
+// goes through apply(), so both take the same values with the same messages.
+struct BatchOption {
+    std::string_view name; // without "--"
+    OptionValue value;
+    unsigned use;
+    // Sets the option from its text ("yes"/"no" for a switch); throws std::invalid_argument
+    // with a one-line message naming the option.
+    void (*apply)(BatchOptions&, const std::string& text);
+    // The value as text ("" when there is none or it is derived from other options).
+    std::string (*shown)(const BatchOptions&);
+    std::string_view help; // its lines in --help
+};
+
+std::span<const BatchOption> batchOptionTable();
+const BatchOption* findBatchOption(std::string_view name);
+
+// The rules between options once all are applied and the WAVs are known: defaults that depend on
+// other options, and combinations that are refused (std::invalid_argument).
+void completeBatchOptions(BatchOptions& options);
 
 // Parses argv[1..]; throws std::invalid_argument with a one-line message naming the option.
 BatchOptions parseBatchOptions(const std::vector<std::string>& args);

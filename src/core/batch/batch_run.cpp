@@ -90,10 +90,24 @@ std::vector<NamedFile> inputsOf(const BatchHost::Paths& paths) {
     return {{"WAV file", paths.wave}, {"category file", paths.cath}};
 }
 
-std::vector<NamedFile> outputsOf(const BatchHost::Paths& paths) {
-    std::vector<NamedFile> outputs{{"results file", paths.results}};
-    if (paths.report) outputs.push_back({"report", *paths.report});
-    if (paths.gauss) outputs.push_back({"Gauss search results file", *paths.gauss});
+// The outputs that go into memory rather than to a file (BatchOptions::inMemory).
+struct MemoryOutputs {
+    bool results = false, report = false, gauss = false;
+};
+
+MemoryOutputs memoryOutputs(const BatchOptions& options) {
+    if (!options.inMemory) return {};
+    return {!options.output, !(options.report && !options.report->empty()), !options.gaussFile};
+}
+
+// The outputs written to files.
+std::vector<NamedFile> outputsOf(const BatchOptions& options, const BatchHost::Paths& paths) {
+    const MemoryOutputs memory = memoryOutputs(options);
+    std::vector<NamedFile> outputs;
+    if (!memory.results) outputs.push_back({"results file", paths.results});
+    if (paths.report && !memory.report) outputs.push_back({"report", *paths.report});
+    if (paths.gauss && !memory.gauss)
+        outputs.push_back({"Gauss search results file", *paths.gauss});
     return outputs;
 }
 
@@ -144,7 +158,7 @@ std::optional<std::string> checkFiles(const BatchOptions& options, const BatchHo
         return "the category file " + paths.cath.string() + " is " + kindOf(st) +
                ", not a regular file";
 
-    const std::vector<NamedFile> inputs = inputsOf(paths), outputs = outputsOf(paths);
+    const std::vector<NamedFile> inputs = inputsOf(paths), outputs = outputsOf(options, paths);
     std::vector<FileKey> inputKeys, outputKeys;
     for (const NamedFile& in : inputs) inputKeys.push_back(keyOf(in.path));
     for (const NamedFile& out : outputs) outputKeys.push_back(keyOf(out.path));
@@ -325,13 +339,16 @@ BatchFileResult runOneFile(const BatchOptions& options, const fs::path& wave,
     RunState state;
     RunFiles files;
     std::vector<Placement> placements;
-    auto writeThrough = [&](auto& file, const std::string& role, const fs::path& target) {
+    const MemoryOutputs memory = memoryOutputs(options);
+    auto writeThrough = [&](auto& file, bool inMemory, const std::string& role,
+                            const fs::path& target) {
+        if (inMemory) return file.keepInMemory();
         placements.push_back({role, temporaryNameFor(target), target});
         file.writeThrough(placements.back().temporary);
     };
-    writeThrough(files.results, "results", paths.results);
-    if (paths.report) writeThrough(files.report, "report", *paths.report);
-    if (paths.gauss) writeThrough(files.gauss, "Gauss search results", *paths.gauss);
+    writeThrough(files.results, memory.results, "results", paths.results);
+    if (paths.report) writeThrough(files.report, memory.report, "report", *paths.report);
+    if (paths.gauss) writeThrough(files.gauss, memory.gauss, "Gauss search results", *paths.gauss);
 
     // The dialogs' proposals: directories that exist, so that no dialog warns about them.
     state.wavePath = fullPath(paths.wave);
@@ -366,6 +383,9 @@ BatchFileResult runOneFile(const BatchOptions& options, const fs::path& wave,
     if (auto problem = placeAll(placements, options.force)) return fail(*problem);
     result.ok = true;
     result.portions = state.savedCount;
+    result.resultsMemory = files.results.takeMemory();
+    result.reportMemory = files.report.takeMemory();
+    result.gaussMemory = files.gauss.takeMemory();
     return result;
 }
 
@@ -386,7 +406,10 @@ BatchFileResult runBatchFile(const BatchOptions& options, const fs::path& wave,
                           state.weightsDirty = options.rectFill.has_value();
                           spectrAnalyser(settings, state, files, host, "");
                           std::error_code error;
-                          if (!state.runFinished || !fs::exists(files.results.writtenPath(), error))
+                          const bool written = files.results.inMemory()
+                                                   ? files.results.memoryKept()
+                                                   : fs::exists(files.results.writtenPath(), error);
+                          if (!state.runFinished || !written)
                               return host.lastNoticeOr("no results were written");
                           return std::nullopt;
                       });
@@ -532,7 +555,7 @@ std::vector<std::pair<std::size_t, std::string>> batchPathConflicts(const BatchO
     for (std::size_t i = 0; i < plans.size(); ++i)
         for (const NamedFile& in : inputsOf(plans[i])) meet(i, in, false);
     for (std::size_t i = 0; i < plans.size(); ++i)
-        for (const NamedFile& out : outputsOf(plans[i])) meet(i, out, true);
+        for (const NamedFile& out : outputsOf(options, plans[i])) meet(i, out, true);
     return {refused.begin(), refused.end()};
 }
 

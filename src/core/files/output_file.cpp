@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace spectral {
@@ -20,6 +21,14 @@ bool OutputFile::fail() {
     return false;
 }
 
+OutputFile::~OutputFile() {
+    if (placeWhenClosed_)
+        discard();
+    else
+        close();
+    if (memory_ >= 0) ::close(memory_);
+}
+
 bool OutputFile::create(const std::filesystem::path& path) {
     if (placeWhenClosed_) {
         discard();
@@ -30,7 +39,13 @@ bool OutputFile::create(const std::filesystem::path& path) {
     path_ = path;
     failure_ = 0;
     errno = 0;
-    file_ = std::fopen(writtenPath().c_str(), "wb");
+    if (inMemory_) {
+        const int fd = ::memfd_create(path.filename().c_str(), MFD_CLOEXEC);
+        file_ = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
+        if (!file_ && fd >= 0) ::close(fd);
+    } else {
+        file_ = std::fopen(writtenPath().c_str(), "wb");
+    }
     if (!file_) return fail();
     // Records are often larger than the default buffer, which would make each one a system call.
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
@@ -57,6 +72,10 @@ bool OutputFile::close() {
     if (std::fflush(file_) != 0) fail();
     // The rename that follows must not become visible before the data it points at.
     if (failure_ == 0 && !temporary_.empty() && ::fsync(::fileno(file_)) != 0) fail();
+    if (inMemory_) {
+        if (memory_ >= 0) ::close(memory_);
+        memory_ = ::dup(::fileno(file_));
+    }
     if (std::fclose(file_) != 0) fail();
     file_ = nullptr;
     if (placeWhenClosed_) {
@@ -80,10 +99,22 @@ void OutputFile::discard() {
 bool OutputFile::rewriteEmpty() {
     if (!file_) return false;
     errno = 0;
+    if (inMemory_) {
+        if (std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), 0) != 0) return fail();
+        std::rewind(file_);
+        failure_ = 0;
+        return true;
+    }
     file_ = std::freopen(writtenPath().c_str(), "wb", file_);
     if (!file_) return fail();
     failure_ = 0;
     return true;
+}
+
+int OutputFile::takeMemory() {
+    const int fd = memory_;
+    memory_ = -1;
+    return fd;
 }
 
 std::string OutputFile::failureText() const {

@@ -22,10 +22,7 @@ public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() {
-        if (placeWhenClosed_) discard();
-        else close();
-    }
+    ~OutputFile();
 
     // Creates the file empty; false (and the failure kept) when it cannot be created.
     bool create(const std::filesystem::path& path);
@@ -33,6 +30,13 @@ public:
     // From the next create on, the file is written under a temporary name and put in place by
     // close().
     void placeWhenClosed() { placeWhenClosed_ = true; }
+    // The bytes go into an anonymous file in memory instead; path() only names it in messages.
+    // After close(), takeMemory() hands its descriptor over (-1 when nothing was kept).
+    void keepInMemory() { inMemory_ = true; }
+    bool inMemory() const { return inMemory_; }
+    // Whether an anonymous file was made and is still held, open or closed.
+    bool memoryKept() const { return inMemory_ && (file_ || memory_ >= 0); }
+    int takeMemory();
     const std::filesystem::path& path() const { return path_; }
     const std::filesystem::path& writtenPath() const {
         return temporary_.empty() ? path_ : temporary_;
@@ -64,6 +68,8 @@ private:
     std::filesystem::path temporary_;
     int failure_ = 0;
     bool placeWhenClosed_ = false;
+    bool inMemory_ = false;
+    int memory_ = -1; // kept open by close()
 };
 
 // A name beside `target` that no other run uses: "NAME.partial-<random><pid>".

@@ -28,6 +28,8 @@ public:
     void writeThrough(std::filesystem::path temporary) { file_.writeThrough(std::move(temporary)); }
     // The file places itself: see OutputFile.
     void placeWhenClosed() { file_.placeWhenClosed(); }
+    void keepInMemory() { file_.keepInMemory(); }
+    int takeMemory() { return file_.takeMemory(); }
     const std::filesystem::path& writtenPath() const { return file_.writtenPath(); }
     bool isOpen() const { return file_.isOpen(); }
     const std::filesystem::path& path() const { return file_.path(); }
