@@ -930,12 +930,22 @@ void StartWindow::jumpEntered() {
     // Portions must move on: a jump under one sample becomes one sample.
     const double oneSample = 1000.0 / s_.samplingRate;
     const bool tooShort = *value <= 0 || std::nearbyint(s_.samplingRate / 1000.0 * *value) < 1;
+    const double jumpBefore = s_.jumpMs;
     s_.jumpMs = tooShort ? oneSample : *value;
     const std::string samplesBefore = view_.text(Control::StartJumpSamplesEdit);
     try {
         setJumpFromRate(s_, host_, s_.samplingRate);
     } catch (const std::out_of_range&) {
-        host_.message("There is something wrong with the \"" + text + "\". correct it");
+        // The jump in force stays, and the edit shows it.
+        s_.jumpMs = jumpBefore;
+        host_.message("The jump \"" + text + "\" ms would be " +
+                      fmt::fixed(std::nearbyint(s_.samplingRate / 1000.0 * *value), 15, 0) +
+                      " samples at " + fmt::fixed(s_.samplingRate, 7, 1) +
+                      " Hz, but at most 65535 samples, i.e. " +
+                      fmt::fixed(65535000.0L / s_.samplingRate, 15, 4) +
+                      " ms, fit. Correct it.");
+        view_.setText(Control::StartJumpMsEdit,
+                      fmt::fixed(s_.jumpPoints * 1000.0L / s_.samplingRate, 7, 4));
         return;
     }
     view_.setText(Control::StartJumpMsEdit,
@@ -966,6 +976,8 @@ void StartWindow::melBasisChanged() {
     const auto value = realNumber(q(text));
     if (!value) {
         host_.message(text + " is not a number!");
+        // The basis in force is shown again; an emptied edit stays empty for the next number.
+        if (!text.empty()) melBasisLeft();
         return;
     }
     s_.melBasis = static_cast<float>(*value);
@@ -975,22 +987,26 @@ void StartWindow::melBasisLeft() {
     view_.setText(Control::StartMelBasisEdit, fmt::general(s_.melBasis, 7, 0));
 }
 
+// After each message the edit shows the count in force, so what it shows is what a run uses and
+// a text is told about once.
 void StartWindow::averagingChanged() {
     const std::string text = view_.text(Control::StartAveragingFramesEdit);
     s_.startAveragingEntry = text;
     view_.setEnabled(Control::ViewerAveragingFramesEdit, true);
     const auto frames = parseInteger(text);
     const std::string quoted = "The \"" + text + "\" in the \"" + std::string(averagingLabelCaption);
-    if (frames && *frames >= 1) {
-        // The visualization window's edit holds at most 255.
-        s_.averagingFrames = static_cast<std::int32_t>(std::min<long long>(*frames, 255));
-        s_.averagingFramesPerStream[0] = std::uint32_t(s_.averagingFrames);
-        s_.typed.averagingFrames = std::to_string(s_.averagingFrames);
-        view_.setText(Control::ViewerAveragingFramesEdit, s_.typed.averagingFrames);
+    if (frames && *frames >= 256) {
+        // The visualization window's edit holds at most 255, and says so in the same words.
+        host_.message(quoted + "\" must be <256!");
+        setAveragingFrames(255);
+    } else if (frames && *frames >= 1) {
+        setAveragingFrames(static_cast<std::int32_t>(*frames));
     } else if (frames) {
         host_.message(quoted + "\" must be >0!");
+        showAveragingFrames();
     } else if (!text.empty() && text != "-" && text != "+") {
         host_.message(quoted + "\" is not an integer!");
+        showAveragingFrames();
     }
 }
 
@@ -999,8 +1015,23 @@ void StartWindow::averagingLeft() {
     if (!parseInteger(text)) {
         host_.message("The \"" + text + "\" in the \"" + std::string(averagingLabelCaption) +
                       "\" is not an integer!");
+        showAveragingFrames();
         view_.widget(Control::StartAveragingFramesEdit)->setFocus();
     }
+}
+
+void StartWindow::setAveragingFrames(std::int32_t frames) {
+    s_.averagingFrames = frames;
+    s_.averagingFramesPerStream[0] = std::uint32_t(s_.averagingFrames);
+    s_.typed.averagingFrames = std::to_string(s_.averagingFrames);
+    view_.setText(Control::ViewerAveragingFramesEdit, s_.typed.averagingFrames);
+    if (view_.text(Control::StartAveragingFramesEdit) != s_.typed.averagingFrames)
+        showAveragingFrames();
+}
+
+void StartWindow::showAveragingFrames() {
+    view_.setText(Control::StartAveragingFramesEdit, std::to_string(s_.averagingFrames));
+    s_.startAveragingEntry = view_.text(Control::StartAveragingFramesEdit);
 }
 
 void StartWindow::rectangleFillingEntered() {

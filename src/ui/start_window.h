@@ -106,6 +106,8 @@ private:
     void melBasisLeft();
     void averagingChanged();
     void averagingLeft();
+    void setAveragingFrames(std::int32_t frames);
+    void showAveragingFrames();
     void rectangleFillingEntered();
     void shapeClicked(int index);
     void filterClicked(int index);

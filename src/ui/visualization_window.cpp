@@ -10,6 +10,7 @@
 #include "format.h"
 #include "host.h"
 #include "qt_canvas.h"
+#include "run/stepping.h"
 #include "run/stream_selection.h"
 #include "search/best_portion_search.h"
 
@@ -749,10 +750,13 @@ void VisualizationWindow::showControl(Control c) {
         if (b && !b->isChecked()) b->setChecked(true);
         return;
     }
-    const QString text = shown(v.text(c));
+    // The stepwise box says which performance it stands for, however its state was set.
+    const QString text = c == Control::ViewerStepwiseBox
+                             ? toQt(stepwiseBoxCaption(v.checked(c)))
+                             : shown(v.text(c));
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
         if (box->isChecked() != v.checked(c)) box->setChecked(v.checked(c));
-        if (!v.text(c).empty() && box->text() != text) box->setText(text);
+        if (!text.isEmpty() && box->text() != text) box->setText(text);
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
         if (!v.text(c).empty() && button->text() != text) button->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -1507,39 +1511,30 @@ void VisualizationWindow::wire() {
                              settings_.searchExamplesPerClass = std::uint16_t(*v);
                          saveInit();
                      });
-    QObject::connect(
-        edit(Control::ViewerSearchAveragingEdit), &QLineEdit::textChanged,
-        control(Control::ViewerSearchAveragingEdit), [this](const QString& t) {
-            if (state_.windowsSearchRunning) return;
-            const std::string s = fromQt(t);
-            settings_.typed.searchAveragingFrames = s;
-            const std::string what =
-                "The \"" + s + "\" in the \"" + caption(Control::ViewerSearchAveragingLabel) + "\"";
-            if (auto v = integerOf(s)) {
-                if (*v < 1) {
-                    if (host_) host_->message(what + " must be >0!");
-                } else {
-                    settings_.searchAveragingFrames = int(std::min<long long>(*v, 255));
-                    settings_.averagingFrames = settings_.searchAveragingFrames;
-                    settings_.averagingFramesPerStream[0] =
-                        std::uint32_t(settings_.averagingFrames);
-                    setText(Control::ViewerAveragingFramesEdit,
-                            std::to_string(settings_.averagingFrames));
-                }
-            } else if (!s.empty() && s != "-" && s != "+" && host_) {
-                host_->message(what + " is not an integer!");
-            }
-            settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
-            post(Command::FramesChanged);
-        });
-
+    // The diagnostic box's and the search group's edits take their value when the operator
+    // leaves them or presses Enter: applied at each keystroke, the first digit would rewind the
+    // run and take the focus away before the next one is typed.
     onExit(Control::ViewerSearchAveragingEdit, [this] {
+        if (state_.windowsSearchRunning) return;
         const std::string s = text(Control::ViewerSearchAveragingEdit);
-        if (state_.windowsSearchRunning || integerOf(s)) return;
-        if (host_)
-            host_->message("The \"" + s + "\" in the \"" +
-                           caption(Control::ViewerSearchAveragingLabel) + "\" is not an integer!");
-        control(Control::ViewerSearchAveragingEdit)->setFocus();
+        settings_.typed.searchAveragingFrames = s;
+        const std::string what =
+            "The \"" + s + "\" in the \"" + caption(Control::ViewerSearchAveragingLabel) + "\"";
+        if (auto v = integerOf(s)) {
+            if (*v < 1) {
+                if (host_) host_->message(what + " must be >0!");
+            } else {
+                settings_.searchAveragingFrames = int(std::min<long long>(*v, 255));
+                settings_.averagingFrames = settings_.searchAveragingFrames;
+                settings_.averagingFramesPerStream[0] = std::uint32_t(settings_.averagingFrames);
+                setText(Control::ViewerAveragingFramesEdit,
+                        std::to_string(settings_.averagingFrames));
+            }
+        } else {
+            if (host_) host_->message(what + " is not an integer!");
+            control(Control::ViewerSearchAveragingEdit)->setFocus();
+        }
+        settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
         post(Command::FramesChanged);
     });
     // The operator's scrolling lets the next portion wait even in a continuous run, and draws it
@@ -1551,27 +1546,22 @@ void VisualizationWindow::wire() {
         });
 
     // Diagnostic box.
-    QObject::connect(edit(Control::ViewerAveragingFramesEdit), &QLineEdit::textChanged,
-                     control(Control::ViewerAveragingFramesEdit),
-                     [this](const QString&) { onAveragingFramesChange(); });
     onExit(Control::ViewerAveragingFramesEdit, [this] {
         const std::string t = text(Control::ViewerAveragingFramesEdit);
-        if (!integerOf(t) && host_) {
+        if (integerOf(t)) {
+            onAveragingFramesEntered();
+            return;
+        }
+        if (host_)
             host_->message("The \"" + t + "\" in the \"" +
                            caption(Control::ViewerAveragingFramesLabel) + "\" is not an integer!");
-            control(Control::ViewerAveragingFramesEdit)->setFocus();
-        }
+        control(Control::ViewerAveragingFramesEdit)->setFocus();
         post(Command::FramesChanged);
     });
     onExit(Control::ViewerRectangleFillingEdit, [this] { onRectangleFillingExit(); });
-    QObject::connect(edit(Control::ViewerLifterEdit), &QLineEdit::textChanged,
-                     control(Control::ViewerLifterEdit), [this](const QString& t) {
-                         settings_.typed.lifterThreshold = fromQt(t);
-                         setLifterThreshold(settings_, settings_.typed.lifterThreshold);
-                         post(Command::ParameterChanged);
-                     });
     onExit(Control::ViewerLifterEdit, [this] {
-        const std::string back = setLifterThreshold(settings_, text(Control::ViewerLifterEdit));
+        settings_.typed.lifterThreshold = text(Control::ViewerLifterEdit);
+        const std::string back = setLifterThreshold(settings_, settings_.typed.lifterThreshold);
         setText(Control::ViewerLifterEdit, back);
         post(Command::Recompute, false);
     });
@@ -1602,12 +1592,6 @@ void VisualizationWindow::wire() {
         setText(Control::StartJumpSamplesEdit, std::to_string(settings_.jumpPoints));
         showJumpInSearchRange();
     });
-    QObject::connect(edit(Control::ViewerGaussDeviationEdit), &QLineEdit::textChanged,
-                     control(Control::ViewerGaussDeviationEdit), [this](const QString& t) {
-                         settings_.typed.gaussDeviation = fromQt(t);
-                         state_.weightsDirty = true;
-                         post(Command::ParameterChanged);
-                     });
     onExit(Control::ViewerGaussRatioEdit, [this] {
         const auto v = integerOf(text(Control::ViewerGaussRatioEdit));
         const auto dev = integerOf(text(Control::ViewerGaussDeviationEdit));
@@ -1642,6 +1626,7 @@ void VisualizationWindow::wire() {
         onExit(c, [this, c] { onHarmonicsExit(c); });
     }
     onExit(Control::ViewerGaussDeviationEdit, [this] {
+        settings_.typed.gaussDeviation = text(Control::ViewerGaussDeviationEdit);
         state_.weightsDirty = true;
         post(Command::ParameterChanged);
     });
@@ -1903,8 +1888,7 @@ void VisualizationWindow::onStepwise(bool on) {
             state_.outputsChanged = false;
         }
     }
-    setText(Control::ViewerStepwiseBox,
-            on ? "Stepwise/continuos performance" : "Continuos/stepwise performance");
+    setText(Control::ViewerStepwiseBox, std::string(stepwiseBoxCaption(on)));
     for (Control c :
          {Control::ViewerBackButton, Control::ViewerNextButton, Control::ViewerGoToButton})
         setEnabled(c, on && (c != Control::ViewerBackButton || state_.position > 0));
@@ -2067,7 +2051,7 @@ void VisualizationWindow::onSearchButton() {
     setEnabled(Control::ViewerBackButton, true);
 }
 
-void VisualizationWindow::onAveragingFramesChange() {
+void VisualizationWindow::onAveragingFramesEntered() {
     const std::string t = text(Control::ViewerAveragingFramesEdit);
     settings_.typed.averagingFrames = t;
     const std::string what =
@@ -2092,8 +2076,6 @@ void VisualizationWindow::onAveragingFramesChange() {
                 host_->message("Averaged frames number is=1 so plots of cPS and cPC will be = PS "
                                "or PC, and plots of vPs and of vPC will be = 0");
         }
-    } else if (!t.empty() && t != "-" && t != "+" && host_) {
-        host_->message(what + " is not an integer!");
     }
     std::uint32_t most = std::uint32_t(settings_.averagingFrames);
     if (settings_.doMultiMean)

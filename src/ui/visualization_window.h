@@ -144,7 +144,7 @@ private:
     void onLockSearch(bool locked);
     void onSearchButton();
     void onRangeEditExit(Control c);
-    void onAveragingFramesChange();
+    void onAveragingFramesEntered();
     void onRectangleFillingExit();
     void onWindowShape(int index);
     void onNeper(bool on);

@@ -35,10 +35,11 @@ void WindowsView::attach(Control control, QWidget* w) {
                          [this, control](bool on) { RunView::setChecked(control, on); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         text = edit->text().toStdString();
-        // An operator's keystroke signals textEdited before textChanged.
+        // An operator's keystroke signals textEdited before textChanged. The edit's text is read
+        // when each arrives: a handler of the first may have written the edit anew.
         for (auto signal : {&QLineEdit::textEdited, &QLineEdit::textChanged})
-            QObject::connect(edit, signal, edit, [this, control](const QString& t) {
-                RunView::setText(control, t.toStdString());
+            QObject::connect(edit, signal, edit, [this, control, edit](const QString&) {
+                RunView::setText(control, edit->text().toStdString());
             });
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         text = label->text().toStdString();

@@ -488,41 +488,48 @@ struct AveragingCase {
     const char* message; // empty: none
     int frames;
     const char* shown;
+    Command command;
 };
 class AveragingEdit : public ::testing::TestWithParam<AveragingCase> {};
+
+// The count is taken when the operator leaves the edit or presses Enter.
 TEST_P(AveragingEdit, KeepsTheCountWithinOneTo255) {
     const AveragingCase c = GetParam();
     WindowRig rig;
     if (*c.message) rig.host.expect(c.message);
-    rig.edit(Control::ViewerAveragingFramesEdit)->setText(c.typed);
+    rig.state.command = Command::Idle;
+    rig.type(Control::ViewerAveragingFramesEdit, c.typed);
     EXPECT_EQ(rig.settings.averagingFrames, c.frames);
     EXPECT_EQ(rig.text(Control::ViewerAveragingFramesEdit), c.shown);
-    EXPECT_EQ(rig.state.command, Command::ParameterChanged);
+    EXPECT_EQ(rig.state.command, c.command);
     EXPECT_EQ(rig.settings.averagingFramesMax, c.frames);
 }
 INSTANTIATE_TEST_SUITE_P(
     Counts, AveragingEdit,
     ::testing::Values(
         AveragingCase{"300", "The \"300\" in the \"Nbr of frames  in averaging\" must be <256!",
-                      255, "255"},
+                      255, "255", Command::ParameterChanged},
         AveragingCase{"1",
                       "Averaged frames number is=1 so plots of cPS and cPC will be = PS or "
                       "PC, and plots of vPs and of vPC will be = 0",
-                      1, "1"},
-        AveragingCase{"0", "The \"0\" in the \"Nbr of frames  in averaging\" must be >0!", 63, "0"},
+                      1, "1", Command::ParameterChanged},
+        AveragingCase{"0", "The \"0\" in the \"Nbr of frames  in averaging\" must be >0!", 63, "0",
+                      Command::ParameterChanged},
         AveragingCase{"x7", "The \"x7\" in the \"Nbr of frames  in averaging\" is not an integer!",
-                      63, "x7"},
-        AveragingCase{"-", "", 63, "-"}, AveragingCase{"40", "", 40, "40"}));
+                      63, "x7", Command::FramesChanged},
+        AveragingCase{"-", "The \"-\" in the \"Nbr of frames  in averaging\" is not an integer!", 63,
+                      "-", Command::FramesChanged},
+        AveragingCase{"40", "", 40, "40", Command::ParameterChanged}));
 
 TEST(VisualizationWindow, MultiMeanTakesTheLargestSlotCount) {
     WindowRig rig;
     rig.settings.doMultiMean = true;
     for (std::size_t k = 1; k < rig.settings.averagingFramesPerStream.size(); ++k)
         rig.settings.averagingFramesPerStream[k] = std::uint32_t(k == 20 ? 60 : 5 + k % 7);
-    rig.edit(Control::ViewerAveragingFramesEdit)->setText("35");
+    rig.type(Control::ViewerAveragingFramesEdit, "35");
     EXPECT_EQ(rig.settings.averagingFramesMax, 60);
     rig.settings.doMultiMean = false;
-    rig.edit(Control::ViewerAveragingFramesEdit)->setText("36");
+    rig.type(Control::ViewerAveragingFramesEdit, "36");
     EXPECT_EQ(rig.settings.averagingFramesMax, 36);
 }
 
@@ -659,7 +666,6 @@ TEST(VisualizationWindow, LeavingTheSearchAveragingEditWithNoIntegerSaysSoAndSta
     rig.window.show();
     rig.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
-    rig.host.expect("The \"4x\" in the \"Nbr of frames in averaging\" is not an integer!");
     rig.host.expect("The \"4x\" in the \"Nbr of frames in averaging\" is not an integer!");
     rig.state.command = Command::Idle;
     rig.type(Control::ViewerSearchAveragingEdit, "4x");
@@ -976,6 +982,107 @@ TEST(VisualizationRun, StepwiseClicksWriteThePortionsTheCommandsLeadTo) {
     EXPECT_TRUE(phon.starts_with("Phon description sign set\r\n")) << phon;
     EXPECT_NE(phon.find("0\t1\t1\t#\t35\r\n"), std::string::npos) << phon;
 }
+
+// The stepwise box's caption and the hint beside it say which performance the box stands for,
+// after every change of its state: by the operator, by a curve toggle's rewind, at the pass end.
+TEST(VisualizationRun, TheStepwiseCaptionAndHintFollowTheBox) {
+    RunRig rig;
+    std::vector<std::string> mismatches;
+    const auto check = [&rig, &mismatches](const char* when) {
+        const bool on = rig.button(Control::ViewerStepwiseBox)->isChecked();
+        const std::string caption = on ? "Stepwise/continuos performance"
+                                       : "Continuos/stepwise performance";
+        if (rig.button(Control::ViewerStepwiseBox)->text().toStdString() != caption)
+            mismatches.push_back(std::string(when) + ": caption " +
+                                 rig.button(Control::ViewerStepwiseBox)->text().toStdString());
+        const std::string hint = rig.text(Control::ViewerStepwiseHintLabel);
+        if (!hint.empty() && hint.find("\"" + caption + "\"") == std::string::npos)
+            mismatches.push_back(std::string(when) + ": hint " + hint);
+    };
+    rig.host.clicks.push_back([&] {
+        check("first portion");
+        rig.click(Control::ViewerNextButton);
+    });
+    rig.host.clicks.push_back([&] {
+        check("second portion");
+        rig.click(Control::ViewerPSCurveBox); // rewinds and runs on
+    });
+    rig.host.clicks.push_back([&] {
+        check("after the rewind");
+        rig.click(Control::ViewerLockBreakBox);
+        rig.click(Control::ViewerBreakButton);
+    });
+    rig.startExpected();
+    rig.finishExpected();
+    rig.host.onEvents = [&] { check("during the run"); };
+    rig.window.view().setChecked(Control::ViewerLockBreakBox, true);
+    spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
+    rig.host.onEvents = nullptr;
+    check("pass end");
+    EXPECT_EQ(mismatches, std::vector<std::string>{});
+}
+
+// The diagnostic box's edits take a number of several digits typed during a stepwise run: the
+// keystrokes go where the operator's keyboard goes, and the value applies when the operator
+// presses Enter.
+struct TypedCase {
+    const char* name;
+    Control edit;
+    const char* typed;
+    std::vector<std::string> messages;
+    std::function<long long(const AnalysisSettings&)> value;
+    long long expected;
+};
+class DiagnosticEdit : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(DiagnosticEdit, TakesWhatWasTypedDuringAStepwiseRun) {
+    const TypedCase& c = GetParam();
+    RunRig rig;
+    rig.window.show();
+    rig.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
+    unlockDiagnosticBox(rig);
+    const auto keyboard = [] { return QApplication::focusWidget(); };
+    rig.host.clicks.push_back([&rig, &c] {
+        rig.edit(c.edit)->setFocus();
+        rig.edit(c.edit)->selectAll();
+    });
+    for (const char* k = c.typed; *k; ++k)
+        rig.host.clicks.push_back([keyboard, k] {
+            if (QWidget* w = keyboard()) QTest::keyClick(w, *k);
+        });
+    rig.host.clicks.push_back([keyboard] {
+        if (QWidget* w = keyboard()) QTest::keyClick(w, Qt::Key_Return);
+    });
+    long long applied = -1;
+    for (int k = 0; k < 5; ++k)
+        rig.host.clicks.push_back([&rig, &c, &applied] {
+            if (applied < 0) applied = c.value(rig.settings);
+            if (rig.checked(Control::ViewerLockBreakBox)) rig.click(Control::ViewerLockBreakBox);
+            rig.click(Control::ViewerBreakButton);
+        });
+    rig.startExpected();
+    for (const auto& m : c.messages) rig.host.expect(m);
+    rig.finishExpected();
+    rig.window.view().setChecked(Control::ViewerLockBreakBox, true);
+    spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
+    if (applied < 0) applied = c.value(rig.settings);
+    EXPECT_EQ(applied, c.expected);
+    EXPECT_EQ(rig.text(c.edit), std::to_string(c.expected));
+    rig.window.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, DiagnosticEdit,
+    ::testing::Values(
+        TypedCase{"AveragingOf25", Control::ViewerAveragingFramesEdit, "25", {},
+                  [](const AnalysisSettings& s) { return (long long)s.averagingFrames; }, 25},
+        TypedCase{"AveragingOf300", Control::ViewerAveragingFramesEdit, "300",
+                  {"The \"300\" in the \"Nbr of frames  in averaging\" must be <256!"},
+                  [](const AnalysisSettings& s) { return (long long)s.averagingFrames; }, 255},
+        TypedCase{"LifterOf20", Control::ViewerLifterEdit, "20", {},
+                  [](const AnalysisSettings& s) { return (long long)s.lifterThreshold; }, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What the screen shows of the surface is the window image: a portion drawn after the first is
 // repainted where it changed, however little of the surface that is.

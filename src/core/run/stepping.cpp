@@ -242,9 +242,11 @@ void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
         }
         if (host.view().showsReadouts())
             host.view().setText(Control::ViewerStepwiseHintLabel,
-                                s.stepwise ? "Uncheck \"" + std::string(stepwiseCaption) +
+                                s.stepwise ? "Uncheck \"" +
+                                                 std::string(stepwiseBoxCaption(true)) +
                                                  "\"\r\nto turn off stepwise analysis"
-                                           : "Check \"" + std::string(stepwiseCaption) +
+                                           : "Check \"" +
+                                                 std::string(stepwiseBoxCaption(false)) +
                                                  "\"\r\nto turn on stepwise analysis");
         if (state.saveRecordRequested) saveSlide(s, state, files, host);
         if (processCommands(s, state, files, host)) {

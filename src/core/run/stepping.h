@@ -34,7 +34,11 @@ bool waitForCommand(AnalysisSettings& settings, RunState& state, RunFiles& files
 // waitForCommand on the pass's position, hop and saved-portion count.
 bool processCommands(AnalysisSettings& settings, RunState& state, RunFiles& files, Host& host);
 
-// Caption of the stepwise box, quoted by the stepping hint.
+// Caption of the stepwise box before the window sets it, quoted by the search's hints.
 inline constexpr std::string_view stepwiseCaption = "&Stepwise|continuos perf.";
+// Caption of the stepwise box, which follows its state; the stepping hint quotes it.
+constexpr std::string_view stepwiseBoxCaption(bool stepwise) {
+    return stepwise ? "Stepwise/continuos performance" : "Continuos/stepwise performance";
+}
 
 } // namespace spectral
