@@ -2030,9 +2030,9 @@ void VisualizationWindow::onSearchButton() {
         setText(Control::ViewerRectangleFillingEdit, std::to_string(settings_.rectangleFilling));
         state_.searchBreakRequested = false;
         // A run is started without the Gauss search results file; the search asks for it when
-        // it is first needed (it closes the file when it ends).
-        if (files_.results.isOpen() && files_.report.isOpen() && !files_.gauss.isOpen())
-            openGaussFile(settings_, state_, files_, *host_);
+        // it is first needed (it closes the file when it ends), whichever other files the run
+        // has: the search tells for itself what else it misses.
+        if (!files_.gauss.isOpen()) openGaussFile(settings_, state_, files_, *host_);
         // The search runs over the whole signal; its stepping waits pass through this window's
         // event loop.
         WindowsSearchRun run;

@@ -467,6 +467,23 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{Control::ViewerSearchBestPartRangeEdit, "20, -20", "20, -20", {20, 20}, false},
         RangeCase{Control::ViewerSearchBestPartRangeEdit, "30, 10", "10,30", {10, 30}, true}));
 
+// Without a results file the search button still offers the Gauss search results file first.
+TEST(VisualizationWindow, TheSearchButtonOffersTheGaussFileWithoutAResultsFile) {
+    WindowRig rig;
+    rig.click(Control::ViewerLockSearchBox);
+    const auto gauss = scratchFile("viewer", "noResultsGaussSearch.txt");
+    std::filesystem::remove(gauss);
+    rig.state.gaussPath = gauss;
+    rig.host.files["txt"] = gauss.string();
+    rig.host.expect("[WhereSave] File \"" + gauss.string() + "\" does not exists.");
+    rig.host.expect("[WindowsSearch] Windows search can not be performed because you have not "
+                    "chosen a file for saving spectrum analyses results (*.spc).");
+    rig.click(Control::ViewerSearchButton);
+    EXPECT_EQ(rig.state.gaussPath, gauss);
+    rig.files.gauss.close();
+    std::filesystem::remove(gauss);
+}
+
 TEST(VisualizationWindow, TheSearchButtonDuringASearchBreaksIt) {
     WindowRig rig;
     rig.click(Control::ViewerLockSearchBox);
