@@ -391,5 +391,68 @@ TEST(DesktopProgram, AResizeDuringAContinuousRunKeepsItContinuous) {
     EXPECT_EQ(ResultsReader(place.results).portionCount(), 201u);
 }
 
+enum class Ending { CloseVisualization, Halt, CloseStart };
+class EndingDuringASearch : public ::testing::TestWithParam<Ending> {};
+
+// Ending the program while a windows search runs leaves a results file that reads whole: the
+// run's records under a header of the run's layout, not of the streams the search chose.
+TEST_P(EndingDuringASearch, LeavesAResultsFileThatReadsWhole) {
+    testing::RunPlace place("desktop_search_end_" + std::to_string(int(GetParam())));
+    const fs::path gauss = place.dir / "demoGaussSearch.txt";
+    Desktop d(programFolder(place));
+    testing::expectRunDialogs(d.host, place);
+    bool searchStarted = false, ended = false;
+    int streamsOfTheRun = 0;
+    d.host.onEvents = [&] {
+        d.leavePreview();
+        if (!d.waitingForAStep()) return;
+        if (!searchStarted) {
+            if (d.state.portionNbr < 3) {
+                d.click(Control::ViewerNextButton);
+                return;
+            }
+            searchStarted = true;
+            streamsOfTheRun = d.state.nbrOfStreams;
+            d.click(Control::ViewerLockSearchBox);
+            d.type(Control::ViewerSearchExamplesEdit, "1");
+            d.type(Control::ViewerSearchGaussRangeEdit, "20, 22");
+            d.host.expectFile("Save gaussian windows searching results", gauss.string())
+                .expect("does not exists.");
+            d.click(Control::ViewerSearchButton);
+            return;
+        }
+        if (ended || !d.state.windowsSearchRunning) return;
+        ended = true;
+        QCloseEvent close;
+        switch (GetParam()) {
+        case Ending::CloseVisualization:
+            QCoreApplication::sendEvent(&d.program->viewer(), &close);
+            break;
+        case Ending::Halt:
+            d.click(Control::StartHaltButton);
+            break;
+        case Ending::CloseStart:
+            QCoreApplication::sendEvent(&d.program->start(), &close);
+            break;
+        }
+    };
+    d.click(Control::StartRunButton);
+    d.host.onEvents = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(d.endedWith, 0);
+    ResultsReader results(place.results);
+    EXPECT_GE(results.portionCount(), 3u);
+    EXPECT_EQ(results.header().streamCount, streamsOfTheRun);
+    ResultsRecord record;
+    for (std::uint64_t i = 0; i < results.portionCount(); ++i) {
+        results.read(i, record);
+        EXPECT_EQ(record.slice, i + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndingDuringASearch,
+                         ::testing::Values(Ending::CloseVisualization, Ending::Halt,
+                                           Ending::CloseStart));
+
 } // namespace
 } // namespace spectral

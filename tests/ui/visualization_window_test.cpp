@@ -1155,6 +1155,7 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
     const std::filesystem::path gaussFile = scratchFile("viewer", "runGaussSearch.txt");
     std::filesystem::remove(gaussFile);
     bool searched = false, searching = false;
+    int streamsBeforeTheSearch = 0;
     // The operator at each wait: starts the search with small ranges, lets it run on
     // continuously, and breaks the run once it is over (the search runs inside the click).
     auto operatorStep = [&] {
@@ -1167,6 +1168,7 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
                                             : Control::ViewerNextButton);
         } else if (!searched) {
             searched = true;
+            streamsBeforeTheSearch = rig.state.nbrOfStreams;
             rig.click(Control::ViewerLockSearchBox);
             rig.type(Control::ViewerSearchExamplesEdit, "1");
             rig.type(Control::ViewerSearchGaussRangeEdit, "20, 22");
@@ -1189,9 +1191,16 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
     rig.startExpected();
     rig.finishExpected();
     rig.window.view().setChecked(Control::ViewerLockBreakBox, true);
+    const auto streamsOfTheRun = rig.settings.streamChosen;
     spectrAnalyser(rig.settings, rig.state, rig.files, rig.host, "");
     EXPECT_TRUE(searched);
     EXPECT_FALSE(rig.state.windowsSearchRunning);
+    // The run's streams are chosen again, and its results file holds its records whole under a
+    // header that describes them.
+    EXPECT_EQ(rig.settings.streamChosen, streamsOfTheRun);
+    ResultsReader results(rig.results);
+    EXPECT_GE(results.portionCount(), 1u);
+    EXPECT_EQ(results.header().streamCount, streamsBeforeTheSearch);
     // The Gauss pass went over both vowels' best portions with the three widths typed.
     const std::string gauss = testing::readBytes(gaussFile);
     for (const char* example : {"0 +2912 +a +K +M +35", "1 +8832 +e +L +W +42"})

@@ -8,6 +8,7 @@
 #include "run_view.h"
 #include "text_encoding.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -196,6 +197,13 @@ bool ResultsFile::create(const std::filesystem::path& path) {
 
 bool ResultsFile::seekStart() {
     return file_.isOpen() && std::fseek(file_.handle(), 0, SEEK_SET) == 0;
+}
+
+bool ResultsFile::truncateAt(std::uint64_t words) {
+    if (!file_.isOpen() || !file_.flush()) return false;
+    const off_t bytes = off_t(words * 4);
+    return ::ftruncate(::fileno(file_.handle()), bytes) == 0 &&
+           fseeko(file_.handle(), bytes, SEEK_SET) == 0;
 }
 
 std::uint64_t ResultsFile::positionWords() const {

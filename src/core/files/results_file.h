@@ -47,6 +47,8 @@ public:
     // Empties the file and positions at its start (a restart from scratch).
     bool rewriteEmpty() { return file_.rewriteEmpty(); }
     bool seekStart();
+    // Drops everything from `words` 4-byte words on and writes on from there.
+    bool truncateAt(std::uint64_t words);
     std::uint64_t positionWords() const;
     // Writes whole words at the current position; false when not all were written.
     bool writeWords(std::span<const std::uint32_t> words);

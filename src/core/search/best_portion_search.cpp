@@ -3,6 +3,7 @@
 #include "files/report.h"
 #include "files/results_file.h"
 #include "files/run_files.h"
+#include "files/streams.h"
 #include "format.h"
 #include "host.h"
 #include "run/dispatcher.h"
@@ -11,6 +12,7 @@
 #include "search/search_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -818,6 +820,33 @@ bool searchStages(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     return true;
 }
 
+// The run's output choices and where its results file stood when a search began.
+struct RunOutputs {
+    std::array<bool, streamCount> chosen;
+    std::array<bool, streamCount> standardized;
+    bool saveChosenStreams;
+    std::uint64_t resultsWords;
+};
+
+// The run's streams chosen again, in both windows, with their slot map, and the results file cut
+// back to where the search found it.
+void restoreRunOutputs(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
+                       const RunOutputs& run) {
+    RunView& view = host.view();
+    s.streamChosen = run.chosen;
+    s.standardizeStream = run.standardized;
+    s.saveChosenStreams = run.saveChosenStreams;
+    for (int id = 0; id < streamCount; ++id) {
+        const auto stream = static_cast<Stream>(id);
+        view.setChecked(outputStreamBox(stream), run.chosen[id]);
+        view.setChecked(startStreamBox(stream), run.chosen[id]);
+    }
+    view.setChecked(Control::StartSaveStreamsBox, run.saveChosenStreams);
+    deriveAnalysisNeeds(s);
+    registerStreams(s, state, host);
+    files.results.truncateAt(run.resultsWords);
+}
+
 } // namespace
 
 void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
@@ -841,6 +870,11 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
             return;
         }
     }
+    // The search chooses streams of its own and writes their header where the results file
+    // stands; the run's records and the layout they were written in outlive it, whether it
+    // finishes or is broken.
+    const RunOutputs runOutputs{s.streamChosen, s.standardizeStream, s.saveChosenStreams,
+                                files.results.positionWords()};
     // The search analyses its own portions; the run it interrupts goes on where it was.
     const std::int32_t runPosition = state.position;
     const std::uint32_t runSavedCount = state.savedCount;
@@ -919,6 +953,7 @@ void windowsSearch(AnalysisSettings& s, RunState& state, RunFiles& files, Host& 
                       Control::ViewerLockDiagnosticBox})
         view.setEnabled(c, true);
 
+    restoreRunOutputs(s, state, files, host, runOutputs);
     state.position = runPosition;
     state.savedCount = runSavedCount;
     state.portionNbr = runPortion;
