@@ -981,6 +981,9 @@ TEST(VisualizationRun, StepwiseClicksWriteThePortionsTheCommandsLeadTo) {
     rig.host.clicks.push_back([&rig] {
         EXPECT_EQ(rig.text(Control::ViewerSampleNumberLabel), "3200");
         EXPECT_EQ(rig.text(Control::ViewerSliceNumberLabel), "21");
+        // The jump ended the refill Back began: the T0 and lifter markers are drawn again.
+        EXPECT_FALSE(rig.state.averagingRunActive);
+        EXPECT_TRUE(rig.checked(Control::ViewerShowGraphsBox));
         rig.click(Control::ViewerLockBreakBox); // the run locked "Break"
         rig.click(Control::ViewerBreakButton);
     });

@@ -54,19 +54,24 @@ void finishRefill(AnalysisSettings& s, RunState& state, Host& host) {
             view.setChecked(Control::ViewerShowGraphsBox, false);
         }
     } else if (state.averagingRunActive) {
-        state.averagingRunActive = false;
-        if (!s.lockDiagnosticBox) view.setEnabled(Control::ViewerDiagnosticGroup, true);
-        if (!state.windowsSearchRunning) {
-            if (!s.stepwise) {
-                s.stepwise = true;
-                view.setChecked(Control::ViewerStepwiseBox, true);
-                view.event(ViewEvent::FocusNext);
-            }
-            s.showGraphs = true;
-            view.setChecked(Control::ViewerShowGraphsBox, true);
-        }
-        state.command = Command::Idle;
+        endRefill(s, state, host);
     }
+}
+
+void endRefill(AnalysisSettings& s, RunState& state, Host& host) {
+    RunView& view = host.view();
+    state.averagingRunActive = false;
+    if (!s.lockDiagnosticBox) view.setEnabled(Control::ViewerDiagnosticGroup, true);
+    if (!state.windowsSearchRunning) {
+        if (!s.stepwise) {
+            s.stepwise = true;
+            view.setChecked(Control::ViewerStepwiseBox, true);
+            view.event(ViewEvent::FocusNext);
+        }
+        s.showGraphs = true;
+        view.setChecked(Control::ViewerShowGraphsBox, true);
+    }
+    state.command = Command::Idle;
 }
 
 void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,

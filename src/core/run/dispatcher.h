@@ -21,6 +21,8 @@ void analysisPerformer(AnalysisSettings& settings, RunState& state, RunFiles& fi
 
 // Ends an averaging refill once the portion that was current before the rewind is reached.
 void finishRefill(AnalysisSettings& settings, RunState& state, Host& host);
+// The refill over: graphs, stepwise performance and the diagnostic box back as before it.
+void endRefill(AnalysisSettings& settings, RunState& state, Host& host);
 
 // frameRe := signal[position .. position+N-1].
 void copyPortion(const AnalysisSettings& settings, RunState& state, std::int32_t position);

@@ -41,7 +41,7 @@ std::optional<std::int64_t> parseSampleNumber(std::string_view text) {
     return value;
 }
 
-void goTo(AnalysisSettings& s, const RunState& state, Host& host, StepCursor& cursor) {
+void goTo(AnalysisSettings& s, RunState& state, Host& host, StepCursor& cursor) {
     setStepwise(s, host, true);
     const auto answer = host.inputBox("Jump to a sample with a number", "the sample number",
                                       std::to_string(cursor.position));
@@ -58,6 +58,9 @@ void goTo(AnalysisSettings& s, const RunState& state, Host& host, StepCursor& cu
     }
     cursor.position = v;
     cursor.savedCount = static_cast<std::uint32_t>(v / cursor.step);
+    // A refill under way (after Back) could never catch up with a jump: the jump ends it, or the
+    // T0 and lifter markers would stay hidden from here on.
+    if (state.averagingRunActive) endRefill(s, state, host);
     host.message("You should repeat a signal analyses from scratch because of introduced here "
                  "discontinuity");
 }
