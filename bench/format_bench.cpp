@@ -1,6 +1,6 @@
 // Number formatting as the run's read-outs and the report use it: the low-quefrency read-out
 // formats four cepstrum values in general layout every portion.
-#include "format.h"
+#include "base/format.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // A host that shows nothing and never waits: the numbers alone are measured.
 #pragma once
 
-#include "silent_host.h"
+#include "view/silent_host.h"
 
 namespace spectral::bench {
 

@@ -1,30 +1,32 @@
 #!/usr/bin/env bash
 # Fails when a folder of the core includes a header of a folder above it. The layers, from the
-# bottom up, with the folders each may use (besides itself and the headers at src/core's top):
-#   analysis  settings, run state and the numerics
-#   files     the file formats and file choosing            uses analysis
-#   labels    label files people keep, turned into categories uses analysis, files
-#   run       the run engine: passes, stepping, dispatching  uses analysis, files
-#   search    the windows search                            uses analysis, files, run
-#   plot      drawing on a canvas                           uses analysis, files, run, search
+# bottom up, with the folders each may use (besides itself):
+#   base      stream ids, number texts, text encoding, the Host seam
+#   view      the control table, RunView, the silent host    uses base
+#   analysis  settings, run state and the numerics           uses base, view
+#   files     the file formats and file choosing            uses base, view, analysis
+#   labels    label files people keep, turned into categories uses base, view, analysis, files
+#   run       the run engine: passes, stepping, dispatching  uses base, view, analysis, files
+#   search    the windows search                            uses ..., run
+#   plot      drawing on a canvas                           uses ..., run, search
 #   batch     the headless tool                             uses everything below it
 set -euo pipefail
 core="$(cd "$(dirname "$0")/.." && pwd)/src/core"
 declare -A allowed=(
-    [top]=""
-    [analysis]=""
-    [files]="analysis"
-    [labels]="analysis files"
-    [run]="analysis files"
-    [search]="analysis files run"
-    [plot]="analysis files run search"
-    [batch]="analysis files labels run search"
+    [base]=""
+    [view]="base"
+    [analysis]="base view"
+    [files]="base view analysis"
+    [labels]="base view analysis files"
+    [run]="base view analysis files"
+    [search]="base view analysis files run"
+    [plot]="base view analysis files run search"
+    [batch]="base view analysis files labels run search"
 )
 status=0
 while IFS= read -r file; do
     rel=${file#"$core"/}
     folder=${rel%%/*}
-    [ "$folder" = "$rel" ] && folder=top
     if [ -z "${allowed[$folder]+set}" ]; then
         echo "$rel: the folder $folder has no place in the layers of scripts/check-layers.sh"
         status=1

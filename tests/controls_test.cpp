@@ -1,5 +1,5 @@
-#include "controls.h"
-#include "stream.h"
+#include "view/controls.h"
+#include "base/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The view's texts: a text formatted when read is formatted once, at the first reading, and
 // whatever is written after it takes its place.
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <gtest/gtest.h>
 

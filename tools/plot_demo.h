@@ -4,7 +4,7 @@
 
 #include "analysis/settings.h"
 #include "files/category_file.h"
-#include "host.h"
+#include "base/host.h"
 #include "vowel_synth.h"
 
 #include <filesystem>

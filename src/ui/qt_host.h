@@ -4,7 +4,7 @@
 // hook, so a test can look at the real dialog and answer it without a modal loop.
 #pragma once
 
-#include "host.h"
+#include "base/host.h"
 
 #include <QString>
 

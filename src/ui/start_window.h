@@ -6,7 +6,7 @@
 
 #include "analysis/settings.h"
 #include "plot/signal_preview.h"
-#include "run_view.h"
+#include "view/run_view.h"
 #include "qt_canvas.h"
 
 #include <QMainWindow>

@@ -1,5 +1,5 @@
 #include "analysis/band_filters.h"
-#include "run_view.h"
+#include "view/run_view.h"
 #include "support/analysis_rig.h"
 
 #include <gtest/gtest.h>

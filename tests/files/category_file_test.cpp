@@ -1,6 +1,6 @@
 #include "files/category_file.h"
 
-#include "run_view.h"
+#include "view/run_view.h"
 #include "support/analysis_rig.h"
 
 #include <gtest/gtest.h>

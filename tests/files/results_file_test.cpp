@@ -2,7 +2,7 @@
 
 #include "files/run_files.h"
 #include "files/streams.h"
-#include "run_view.h"
+#include "view/run_view.h"
 #include "support/analysis_rig.h"
 
 #include "support/test_files.h"

@@ -1,6 +1,6 @@
 #include "files/streams.h"
 
-#include "run_view.h"
+#include "view/run_view.h"
 #include "support/analysis_rig.h"
 
 #include <gtest/gtest.h>

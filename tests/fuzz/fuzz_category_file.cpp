@@ -2,7 +2,7 @@
 // its met sets and panel lines, at positions taken from the input itself.
 #include "files/category_file.h"
 #include "fuzz_input_file.h"
-#include "silent_host.h"
+#include "view/silent_host.h"
 
 #include <array>
 

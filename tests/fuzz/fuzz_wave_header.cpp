@@ -1,7 +1,7 @@
 // The WAV header reader and, for a header it accepts, the sample loading.
 #include "analysis/wave_file.h"
 #include "fuzz_input_file.h"
-#include "silent_host.h"
+#include "view/silent_host.h"
 
 namespace spectral {
 

@@ -1,7 +1,7 @@
 #include "search/example_index.h"
 
 #include "files/run_files.h"
-#include "run_view.h"
+#include "view/run_view.h"
 #include "support/analysis_rig.h"
 #include "vowel_synth.h"
 

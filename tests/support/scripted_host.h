@@ -2,8 +2,8 @@
 // script in order, and fails the test on a prompt nobody scripted.
 #pragma once
 
-#include "host.h"
-#include "run_view.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <deque>
 #include <functional>

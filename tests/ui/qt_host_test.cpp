@@ -2,7 +2,7 @@
 #include "run/stepping.h"
 #include "files/run_files.h"
 #include "qt_host.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <gtest/gtest.h>
 

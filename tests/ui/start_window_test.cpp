@@ -2,7 +2,7 @@
 // answered by a host that fails the test on any dialog nobody expected.
 #include "demo_run.h"
 #include "files/init_file.h"
-#include "format.h"
+#include "base/format.h"
 #include "files/results_reader.h"
 #include "files/streams.h"
 #include "files/run_files.h"

@@ -1,7 +1,7 @@
 #include "analysis/f0.h"
 
-#include "host.h"
-#include "run_view.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 namespace spectral {
 

@@ -2,8 +2,8 @@
 
 #include "analysis/fft.h"
 #include "analysis/power_and_phase.h"
-#include "host.h"
-#include "run_view.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <algorithm>
 #include <cmath>

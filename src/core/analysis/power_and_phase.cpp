@@ -1,8 +1,8 @@
 #include "analysis/power_and_phase.h"
 
 #include "analysis/fft.h"
-#include "format.h"
-#include "host.h"
+#include "base/format.h"
+#include "base/host.h"
 
 #include <algorithm>
 #include <cmath>

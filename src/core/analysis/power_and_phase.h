@@ -5,7 +5,7 @@
 #pragma once
 
 #include "analysis/settings.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <span>
 #include <string>

@@ -3,9 +3,9 @@
 #include "analysis/fft.h"
 #include "analysis/mel.h"
 #include "analysis/weighting_windows.h"
-#include "format.h"
-#include "host.h"
-#include "run_view.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <algorithm>
 #include <charconv>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "analysis/fast_transforms.h"
-#include "stream.h"
+#include "base/stream.h"
 
 #include <array>
 #include <bitset>

@@ -1,8 +1,8 @@
 #include "analysis/wave_file.h"
 
-#include "format.h"
-#include "host.h"
-#include "run_view.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <algorithm>
 #include <cmath>

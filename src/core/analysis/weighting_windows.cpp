@@ -2,9 +2,9 @@
 
 #include "analysis/fft.h"
 #include "analysis/power_and_phase.h"
-#include "format.h"
-#include "host.h"
-#include "run_view.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <cmath>
 

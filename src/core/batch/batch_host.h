@@ -4,8 +4,8 @@
 // itself are its notices: the batch prints them, and the last one explains a failure.
 #pragma once
 
-#include "host.h"
-#include "run_view.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <array>
 #include <atomic>

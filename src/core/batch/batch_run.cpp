@@ -5,10 +5,10 @@
 #include "analysis/wave_file.h"
 #include "batch/batch_host.h"
 #include "files/run_files.h"
-#include "host.h"
+#include "base/host.h"
 #include "run/run_driver.h"
 #include "search/best_portion_search.h"
-#include "silent_host.h"
+#include "view/silent_host.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "files/category_file.h"
 
-#include "host.h"
-#include "run_view.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

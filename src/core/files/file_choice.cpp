@@ -4,9 +4,9 @@
 #include "files/init_file.h"
 #include "files/report.h"
 #include "files/run_files.h"
-#include "format.h"
-#include "host.h"
-#include "run_view.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <chrono>
 #include <system_error>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "analysis/settings.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <filesystem>
 #include <string>

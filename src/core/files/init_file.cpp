@@ -1,7 +1,7 @@
 #include "files/init_file.h"
 
-#include "host.h"
-#include "text_encoding.h"
+#include "base/host.h"
+#include "base/text_encoding.h"
 
 #include <algorithm>
 #include <array>

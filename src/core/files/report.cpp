@@ -2,9 +2,9 @@
 
 #include "files/results_file.h"
 #include "files/streams.h"
-#include "format.h"
-#include "host.h"
-#include "text_encoding.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "base/text_encoding.h"
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,10 @@
 #include "files/results_reader.h"
 #include "files/run_files.h"
 #include "files/streams.h"
-#include "format.h"
-#include "host.h"
-#include "run_view.h"
-#include "text_encoding.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "view/run_view.h"
+#include "base/text_encoding.h"
 
 #include <unistd.h>
 #include <algorithm>

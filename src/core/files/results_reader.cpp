@@ -1,6 +1,6 @@
 #include "files/results_reader.h"
 
-#include "text_encoding.h"
+#include "base/text_encoding.h"
 
 #include "files/results_file.h"
 #include "files/streams.h"

@@ -1,8 +1,8 @@
 #include "labels/category_labels.h"
 
 #include "analysis/wave_file.h"
-#include "silent_host.h"
-#include "text_encoding.h"
+#include "view/silent_host.h"
+#include "base/text_encoding.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "labels/label_files.h"
 
-#include "text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "labels/textgrid_export.h"
 
-#include "text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <charconv>
 #include <cmath>

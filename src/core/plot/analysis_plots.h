@@ -10,7 +10,7 @@
 #include "analysis/settings.h"
 #include "plot/primitives.h"
 #include "plot/visualization_state.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <functional>
 #include <span>

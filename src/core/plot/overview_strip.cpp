@@ -1,7 +1,7 @@
 #include "plot/overview_strip.h"
 
-#include "format.h"
-#include "text_encoding.h"
+#include "base/format.h"
+#include "base/text_encoding.h"
 
 #include <limits>
 #include <stdexcept>

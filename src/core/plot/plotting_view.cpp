@@ -1,6 +1,6 @@
 #include "plot/plotting_view.h"
 
-#include "host.h"
+#include "base/host.h"
 #include "search/best_portion_search.h"
 
 namespace spectral {

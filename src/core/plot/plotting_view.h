@@ -7,7 +7,7 @@
 #include "plot/analysis_plots.h"
 #include "plot/overview_strip.h"
 #include "plot/visualization_state.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "plot/primitives.h"
 
 #include "files/category_file.h"
-#include "format.h"
-#include "host.h"
-#include "text_encoding.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "base/text_encoding.h"
 
 #include <climits>
 #include <cmath>

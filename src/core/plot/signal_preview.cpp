@@ -1,8 +1,8 @@
 #include "plot/signal_preview.h"
 
-#include "host.h"
-#include "run_view.h"
-#include "text_encoding.h"
+#include "base/host.h"
+#include "view/run_view.h"
+#include "base/text_encoding.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 // category file is kept at the same record.
 #pragma once
 
-#include "controls.h"
+#include "view/controls.h"
 #include "plot/primitives.h"
 
 #include <cstdint>

@@ -8,9 +8,9 @@
 #include "analysis/weighting_windows.h"
 #include "files/run_files.h"
 #include "files/streams.h"
-#include "host.h"
+#include "base/host.h"
 #include "run/portion_pipeline.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <algorithm>
 

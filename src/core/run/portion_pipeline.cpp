@@ -5,7 +5,7 @@
 #include "analysis/power_and_phase.h"
 #include "analysis/weighting_windows.h"
 #include "files/streams.h"
-#include "silent_host.h"
+#include "view/silent_host.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,10 +6,10 @@
 #include "files/report.h"
 #include "files/run_files.h"
 #include "files/streams.h"
-#include "format.h"
-#include "host.h"
+#include "base/format.h"
+#include "base/host.h"
 #include "run/stepping.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "analysis/cepstrum.h"
 #include "files/run_files.h"
 #include "files/slides.h"
-#include "host.h"
+#include "base/host.h"
 #include "run/dispatcher.h"
 #include "run/portion_pipeline.h"
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <charconv>
 #include <limits>

@@ -3,8 +3,8 @@
 #include "files/results_file.h"
 #include "files/run_files.h"
 #include "files/streams.h"
-#include "host.h"
-#include "run_view.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <algorithm>
 #include <array>

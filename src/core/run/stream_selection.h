@@ -8,8 +8,8 @@
 #pragma once
 
 #include "analysis/settings.h"
-#include "controls.h"
-#include "stream.h"
+#include "view/controls.h"
+#include "base/stream.h"
 
 #include <optional>
 #include <string>

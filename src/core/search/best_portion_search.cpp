@@ -4,11 +4,11 @@
 #include "files/results_file.h"
 #include "files/run_files.h"
 #include "files/streams.h"
-#include "format.h"
-#include "host.h"
+#include "base/format.h"
+#include "base/host.h"
 #include "run/dispatcher.h"
 #include "run/stepping.h"
-#include "run_view.h"
+#include "view/run_view.h"
 #include "search/search_report.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "search/example_index.h"
 
 #include "files/run_files.h"
-#include "format.h"
-#include "host.h"
-#include "run_view.h"
+#include "base/format.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "search/search_report.h"
 
-#include "format.h"
+#include "base/format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace spectral {
 

@@ -4,7 +4,7 @@
 // changed() and plot() to put them on widgets.
 #pragma once
 
-#include "controls.h"
+#include "view/controls.h"
 
 #include <array>
 #include <bitset>

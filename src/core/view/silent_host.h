@@ -2,8 +2,8 @@
 // waits, and keeps the last message it was given (which explains a refusal).
 #pragma once
 
-#include "host.h"
-#include "run_view.h"
+#include "base/host.h"
+#include "view/run_view.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "view/controls.h"
 
-#include "stream.h"
+#include "base/stream.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "run_view.h"
+#include "view/run_view.h"
 
 #include <utility>
 
