@@ -1,5 +1,6 @@
 #include "analysis/power_and_phase.h"
 
+#include "analysis/extended_log.h"
 #include "analysis/fft.h"
 #include "format.h"
 #include "host.h"
@@ -34,7 +35,7 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
             out[k] = static_cast<double>(sqrtl(p));
         } else {
             if (p < floor) p = floor;
-            out[k] = static_cast<double>(nepers ? 0.5L * logl(p) : decibelFactor * logl(p));
+            out[k] = scaledLog(p, nepers ? 0.5L : decibelFactor);
         }
     }
     for (std::uint32_t k = half + 1; k < n; ++k) {
