@@ -41,12 +41,14 @@ cases() {
     done
 }
 
-# Both builds write into the same folder in turn, so the paths the reports name are the same.
+# Both builds run from the same path and write into the same folder in turn, so the paths the
+# reports name are the same.
 run_build() { # build, folder the outputs are moved to
-    mkdir -p "$work/out"
+    mkdir -p "$work/out" "$work/bin"
+    cp "$1/spectral-batch" "$work/bin/spectral-batch"
     while read -r name options; do
         # shellcheck disable=SC2086
-        "$1/spectral-batch" --quiet --force --output "$work/out/$name.spc" $options >/dev/null
+        "$work/bin/spectral-batch" --quiet --force --output "$work/out/$name.spc" $options >/dev/null
     done < <(cases)
     rm -rf "$2"
     mv "$work/out" "$2"

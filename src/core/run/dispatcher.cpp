@@ -69,6 +69,18 @@ void finishRefill(AnalysisSettings& s, RunState& state, Host& host) {
     }
 }
 
+void refreshWeights(AnalysisSettings& s, RunState& state, Host& host) {
+    state.weightsDirty = false;
+    s.gaussDeviation = double(s.gaussDeviationPoints) / s.gaussRatioDivisor;
+    // A filling that is a multiple of the half width gives an all-zero Rectangle; it is taken as
+    // entered, as the start window's shape click takes it.
+    const std::int64_t entry =
+        s.rectangleFillingEntry >= 0 ? s.rectangleFillingEntry : s.rectangleFilling;
+    s.rectangleFilling = static_cast<std::uint16_t>(entry % (s.windowWidth / 2));
+    host.view().setText(Control::ViewerRectangleFillingEdit, std::to_string(s.rectangleFilling));
+    windowWeights(s, state, host);
+}
+
 void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                        bool firstPortion, std::int32_t position, std::string callPath,
                        PortionPipeline* ahead) {
@@ -80,18 +92,7 @@ void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
             state.requestedSlides.end())
         state.saveRecordRequested = true;
     finishRefill(s, state, host);
-    if (state.weightsDirty) {
-        state.weightsDirty = false;
-        s.gaussDeviation = double(s.gaussDeviationPoints) / s.gaussRatioDivisor;
-        // A filling that is a multiple of the half width gives an all-zero Rectangle; it is
-        // taken as entered, as the start window's shape click takes it.
-        const std::int64_t entry =
-            s.rectangleFillingEntry >= 0 ? s.rectangleFillingEntry : s.rectangleFilling;
-        s.rectangleFilling = static_cast<std::uint16_t>(entry % (s.windowWidth / 2));
-        host.view().setText(Control::ViewerRectangleFillingEdit,
-                            std::to_string(s.rectangleFilling));
-        windowWeights(s, state, host);
-    }
+    if (state.weightsDirty) refreshWeights(s, state, host);
     copyPortion(s, state, position);
     if (s.chosen(Stream::Signal) && state.resultsFileOpen) packOriginalWindow(s, state);
     if (state.portionNbr > state.savedCount || state.windowsSearchRunning)

@@ -19,6 +19,10 @@ void analysisPerformer(AnalysisSettings& settings, RunState& state, RunFiles& fi
                        bool firstPortion, std::int32_t position, std::string callPath,
                        PortionPipeline* ahead = nullptr);
 
+// The weights of the settings' shape, Gauss deviation and rectangle filling, once one of them
+// changed (state.weightsDirty).
+void refreshWeights(AnalysisSettings& settings, RunState& state, Host& host);
+
 // Ends an averaging refill once the portion that was current before the rewind is reached.
 void finishRefill(AnalysisSettings& settings, RunState& state, Host& host);
 

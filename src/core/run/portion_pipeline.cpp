@@ -5,10 +5,10 @@
 #include "analysis/power_and_phase.h"
 #include "analysis/weighting_windows.h"
 #include "files/streams.h"
+#include "run/dispatcher.h"
 #include "silent_host.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace spectral {
 
@@ -27,15 +27,19 @@ public:
 PortionPipeline::PortionPipeline(unsigned workers, std::int32_t last)
     : workers_(std::max(1u, workers)), last_(last) {}
 
+PortionPipeline::PortionPipeline(unsigned workers, std::vector<AheadFrame> plan)
+    : workers_(std::max(1u, workers)), last_(0), plan_(std::move(plan)) {}
+
 PortionPipeline::~PortionPipeline() {
     stop();
 }
 
 void PortionPipeline::stop() {
-    stopping_.store(true);
-    // Wakes workers waiting for room.
-    consumed_.store(std::numeric_limits<std::int32_t>::max() / 2);
-    consumed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    roomFreed_.notify_all(); // wakes workers waiting for room
     for (std::thread& t : threads_) t.join();
     threads_.clear();
 }
@@ -44,7 +48,11 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     started_ = true;
     first_ = first;
     jump_ = std::max<std::int32_t>(1, s.jumpPoints);
-    count_ = last_ >= first ? static_cast<std::int32_t>((std::int64_t(last_) - first) / jump_ + 1) : 0;
+    if (!plan_.empty())
+        count_ = static_cast<std::int32_t>(plan_.size());
+    else
+        count_ = last_ >= first ? static_cast<std::int32_t>((std::int64_t(last_) - first) / jump_ + 1)
+                                : 0;
     signal_ = state.signal.data();
     ring_.resize(std::size_t(workers_) * slotsPerWorker);
     for (auto& slot : ring_) slot = std::make_unique<Slot>();
@@ -66,20 +74,41 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back(&PortionPipeline::work, this, s, copy);
 }
 
-void PortionPipeline::work(const AnalysisSettings& s, RunState state) {
+std::int32_t PortionPipeline::positionOf(std::int32_t index) const {
+    return plan_.empty() ? first_ + index * jump_ : plan_[std::size_t(index)].position;
+}
+
+namespace {
+
+bool weightsFit(const AnalysisSettings& s, const AheadFrame& frame) {
+    return s.windowShape == frame.shape && (frame.shape != WindowShape::Gauss ||
+                                            s.gaussDeviationPoints == frame.gaussDeviationPoints);
+}
+
+} // namespace
+
+void PortionPipeline::work(AnalysisSettings s, RunState state) {
     WorkerHost host;
+    bool weighted = plan_.empty(); // a plan's windows are the worker's own from its first frame
     const std::uint32_t n = s.windowWidth;
     const std::int32_t capacity = static_cast<std::int32_t>(ring_.size());
     for (;;) {
         const std::int32_t index = next_.fetch_add(1);
         if (index >= count_) return;
-        for (std::int32_t done = consumed_.load(); index >= done + capacity;
-             done = consumed_.load())
-            consumed_.wait(done);
-        if (stopping_.load()) return;
+        {
+            std::unique_lock lock(mutex_);
+            roomFreed_.wait(lock, [&] { return stopping_ || index < consumed_ + capacity; });
+            if (stopping_) return;
+        }
         Slot& slot = *ring_[std::size_t(index % capacity)];
-        const std::int32_t position = first_ + index * jump_;
+        const std::int32_t position = positionOf(index);
         try {
+            if (!plan_.empty() && (!weighted || !weightsFit(s, plan_[std::size_t(index)]))) {
+                s.windowShape = plan_[std::size_t(index)].shape;
+                s.gaussDeviationPoints = plan_[std::size_t(index)].gaussDeviationPoints;
+                refreshWeights(s, state, host);
+                weighted = true;
+            }
             std::copy_n(signal_ + position, n, state.frameRe.data());
             packOriginalWindow(s, state);
             weightPortion(s, state, host, false, position);
@@ -97,8 +126,11 @@ void PortionPipeline::work(const AnalysisSettings& s, RunState state) {
         } catch (...) {
             slot.failed = true;
         }
-        slot.ready.store(index, std::memory_order_release);
-        slot.ready.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            slot.ready = index;
+        }
+        slotFilled_.notify_all();
     }
 }
 
@@ -106,26 +138,32 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
     if (broken_) return false;
     if (!started_) start(s, state, position);
     const std::int32_t index = expected_;
-    if (index >= count_ || std::int64_t(position) != first_ + std::int64_t(index) * jump_) {
+    if (index >= count_ || position != positionOf(index) ||
+        (!plan_.empty() && !weightsFit(s, plan_[std::size_t(index)]))) {
         // Not the next portion ahead: the pass went elsewhere, so it goes on alone.
         broken_ = true;
         stop();
         return false;
     }
     Slot& slot = *ring_[std::size_t(index) % ring_.size()];
-    for (std::int32_t held = slot.ready.load(std::memory_order_acquire); held != index;
-         held = slot.ready.load(std::memory_order_acquire))
-        slot.ready.wait(held);
+    {
+        std::unique_lock lock(mutex_);
+        slotFilled_.wait(lock, [&] { return slot.ready == index; });
+    }
     const bool ok = !slot.failed;
     if (ok) {
+        ++taken_;
         std::copy(slot.cells.begin(), slot.cells.end(), state.streamArray.begin());
         std::copy(slot.cepstrum.begin(), slot.cepstrum.end(), state.cepstrumRe.begin());
         std::copy(slot.powerSpectrum.begin(), slot.powerSpectrum.end(),
                   state.powerSpectrum.begin());
     }
     ++expected_;
-    consumed_.store(expected_, std::memory_order_release);
-    consumed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        consumed_ = expected_;
+    }
+    roomFreed_.notify_all();
     return ok;
 }
 
