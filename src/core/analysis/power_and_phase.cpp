@@ -6,6 +6,7 @@
 #include "host.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace spectral {
@@ -22,14 +23,18 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
              long double floor, Gain gain) {
     const std::uint32_t half = n / 2;
     const long double squared = s.widthSquared;
+    // N^2 is a power of 2, so multiplying by its reciprocal is the division, bit for bit, and
+    // spares an 80-bit division a bin.
+    const bool powerOfTwo = std::has_single_bit(s.widthSquared);
+    const long double reciprocal = 1 / squared;
     for (std::uint32_t k = 0; k <= half; ++k) {
         if (withPhase)
             phase[k] = re[k] == 0
                            ? 0.0
                            : static_cast<double>(atanl(static_cast<long double>(im[k]) / re[k]));
-        long double p =
-            (static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k]) /
-            squared;
+        const long double sum =
+            static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k];
+        long double p = powerOfTwo ? sum * reciprocal : sum / squared;
         p *= gain(k);
         if (amplitude) {
             out[k] = static_cast<double>(sqrtl(p));

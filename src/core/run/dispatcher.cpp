@@ -94,7 +94,6 @@ void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
     finishRefill(s, state, host);
     if (state.weightsDirty) refreshWeights(s, state, host);
     copyPortion(s, state, position);
-    if (s.chosen(Stream::Signal) && state.resultsFileOpen) packOriginalWindow(s, state);
     if (state.portionNbr > state.savedCount || state.windowsSearchRunning)
         readPortionCategories(s, state, files.categories, host, position);
     if (host.view().showsReadouts()) {
@@ -104,6 +103,9 @@ void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
     // Every portion is taken, a slide's too, so the pipeline stays in step; a slide's portion
     // is analysed here again with every vector its slide shows.
     const bool takenAhead = ahead && ahead->take(s, state, position) && !state.saveRecordRequested;
+    // A worker packed the original window into the cells it handed over.
+    if (!takenAhead && s.chosen(Stream::Signal) && state.resultsFileOpen)
+        packOriginalWindow(s, state);
     analysePortionSpectra(s, state, host, position, firstPortion, takenAhead);
 }
 
