@@ -14,8 +14,10 @@ namespace spectral {
 
 namespace {
 
-// Enough portions ahead to keep every worker busy while the pass's thread catches up.
-constexpr unsigned slotsPerWorker = 8;
+// Enough portions ahead to keep every worker busy while the pass's thread catches up. A worker
+// that finds the ring full sleeps until half of it is free again, and the pass's thread wakes
+// the workers every quarter of the ring, so the threads hand over portions without a wake-up each.
+constexpr unsigned slotsPerWorker = 16;
 
 class WorkerHost : public SilentHost {
 public:
@@ -97,7 +99,9 @@ void PortionPipeline::work(AnalysisSettings s, RunState state) {
         if (index >= count_) return;
         {
             std::unique_lock lock(mutex_);
-            roomFreed_.wait(lock, [&] { return stopping_ || index < consumed_ + capacity; });
+            if (index >= consumed_ + capacity)
+                roomFreed_.wait(lock,
+                                [&] { return stopping_ || index < consumed_ + capacity / 2; });
             if (stopping_) return;
         }
         Slot& slot = *ring_[std::size_t(index % capacity)];
@@ -121,16 +125,19 @@ void PortionPipeline::work(AnalysisSettings s, RunState state) {
             if (s.doSPS) smoothedSpectrum(s, state, host);
             if (s.doMsPS) melSmoothedSpectrum(s, state, host);
             if (s.doMPC) melCepstrum(s, state, host);
-            slot.cells = state.streamArray;
+            // The search writes no records: its frames' cells are never read.
+            if (plan_.empty()) slot.cells = state.streamArray;
             slot.failed = false;
         } catch (...) {
             slot.failed = true;
         }
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             slot.ready = index;
+            wake = takerWaiting_;
         }
-        slotFilled_.notify_all();
+        if (wake) slotFilled_.notify_one();
     }
 }
 
@@ -148,7 +155,12 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
     Slot& slot = *ring_[std::size_t(index) % ring_.size()];
     {
         std::unique_lock lock(mutex_);
-        slotFilled_.wait(lock, [&] { return slot.ready == index; });
+        if (slot.ready != index) {
+            takerWaiting_ = true;
+            roomFreed_.notify_all(); // no worker may sleep while this one waits
+            slotFilled_.wait(lock, [&] { return slot.ready == index; });
+            takerWaiting_ = false;
+        }
     }
     const bool ok = !slot.failed;
     if (ok) {
@@ -163,7 +175,8 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
         std::lock_guard lock(mutex_);
         consumed_ = expected_;
     }
-    roomFreed_.notify_all();
+    if (expected_ % std::max<std::int32_t>(1, std::int32_t(ring_.size()) / 4) == 0)
+        roomFreed_.notify_all();
     return ok;
 }
 

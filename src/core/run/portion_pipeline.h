@@ -71,8 +71,9 @@ private:
     // miss a notification and sleep for good (a search hung that way).
     std::mutex mutex_;
     std::condition_variable roomFreed_, slotFilled_;
-    std::int32_t consumed_ = 0; // under mutex_
-    bool stopping_ = false;     // under mutex_
+    std::int32_t consumed_ = 0;  // under mutex_
+    bool stopping_ = false;      // under mutex_
+    bool takerWaiting_ = false; // under mutex_
     std::vector<std::thread> threads_;
 };
 
