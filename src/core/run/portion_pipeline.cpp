@@ -56,7 +56,8 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
         count_ = last_ >= first ? static_cast<std::int32_t>((std::int64_t(last_) - first) / jump_ + 1)
                                 : 0;
     signal_ = state.signal.data();
-    ring_.resize(std::size_t(workers_) * slotsPerWorker);
+    // A search's frames are small and quick: a longer ring lets the threads meet less often.
+    ring_.resize(std::size_t(workers_) * slotsPerWorker * (plan_.empty() ? 1 : 4));
     for (auto& slot : ring_) slot = std::make_unique<Slot>();
 
     // Workers copy the tables, weights and stream slots, not the samples (they read the pass's
@@ -92,6 +93,8 @@ bool weightsFit(const AnalysisSettings& s, const AheadFrame& frame) {
 void PortionPipeline::work(AnalysisSettings s, RunState state) {
     WorkerHost host;
     bool weighted = plan_.empty(); // a plan's windows are the worker's own from its first frame
+    // A worker needs the weights alone, not the spectrum of the weights shown beside them.
+    s.curves.switchOffSpectrumGraph = true;
     const std::uint32_t n = s.windowWidth;
     const std::int32_t capacity = static_cast<std::int32_t>(ring_.size());
     for (;;) {
@@ -114,7 +117,7 @@ void PortionPipeline::work(AnalysisSettings s, RunState state) {
                 weighted = true;
             }
             std::copy_n(signal_ + position, n, state.frameRe.data());
-            packOriginalWindow(s, state);
+            if (plan_.empty()) packOriginalWindow(s, state);
             weightPortion(s, state, host, false, position);
             if (s.doPS) powerSpectrumProc(s, state, host);
             if (s.doPC) PowerCepstrum(s, state, host, position);
@@ -125,7 +128,6 @@ void PortionPipeline::work(AnalysisSettings s, RunState state) {
             if (s.doSPS) smoothedSpectrum(s, state, host);
             if (s.doMsPS) melSmoothedSpectrum(s, state, host);
             if (s.doMPC) melCepstrum(s, state, host);
-            // The search writes no records: its frames' cells are never read.
             if (plan_.empty()) slot.cells = state.streamArray;
             slot.failed = false;
         } catch (...) {
@@ -135,10 +137,21 @@ void PortionPipeline::work(AnalysisSettings s, RunState state) {
         {
             std::lock_guard lock(mutex_);
             slot.ready = index;
-            wake = takerWaiting_;
+            wake = takerWaiting_ && batchReady();
         }
         if (wake) slotFilled_.notify_one();
     }
+}
+
+std::int32_t PortionPipeline::quarterRing() const {
+    return std::max<std::int32_t>(1, std::int32_t(ring_.size()) / 4);
+}
+
+bool PortionPipeline::batchReady() const {
+    auto held = [&](std::int32_t index) {
+        return ring_[std::size_t(index) % ring_.size()]->ready == index;
+    };
+    return held(batchFirst_) && held(batchLast_);
 }
 
 bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int32_t position) {
@@ -156,9 +169,13 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
     {
         std::unique_lock lock(mutex_);
         if (slot.ready != index) {
+            // Waits for a quarter of the ring rather than one portion, so the taking thread is not
+            // woken for every portion when it is the quicker one.
+            batchFirst_ = index;
+            batchLast_ = std::min<std::int32_t>(count_ - 1, index + quarterRing());
             takerWaiting_ = true;
             roomFreed_.notify_all(); // no worker may sleep while this one waits
-            slotFilled_.wait(lock, [&] { return slot.ready == index; });
+            slotFilled_.wait(lock, [&] { return batchReady(); });
             takerWaiting_ = false;
         }
     }
@@ -175,8 +192,7 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
         std::lock_guard lock(mutex_);
         consumed_ = expected_;
     }
-    if (expected_ % std::max<std::int32_t>(1, std::int32_t(ring_.size()) / 4) == 0)
-        roomFreed_.notify_all();
+    if (expected_ % quarterRing() == 0) roomFreed_.notify_all();
     return ok;
 }
 

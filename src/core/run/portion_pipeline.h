@@ -2,7 +2,8 @@
 // weighting, PS, PC and the steps that read only the portion's own cepstrum (sPS, msPS, mPC).
 // The pass's own thread takes them in portion order and does the rest itself (categories, T0
 // bookkeeping, averaging, slides, writing), so its results are those of one thread. The windows
-// search hands it a plan instead: the frames of its averaging runs, each with its window.
+// search hands it a plan instead: the frames of its averaging runs, each with its window; the
+// search writes no records, so a plan's frames carry no stream cells.
 #pragma once
 
 #include "analysis/settings.h"
@@ -74,6 +75,9 @@ private:
     std::int32_t consumed_ = 0;  // under mutex_
     bool stopping_ = false;      // under mutex_
     bool takerWaiting_ = false; // under mutex_
+    std::int32_t batchFirst_ = 0, batchLast_ = 0; // what the waiting taker waits for (mutex_)
+    std::int32_t quarterRing() const;
+    bool batchReady() const; // under mutex_
     std::vector<std::thread> threads_;
 };
 
