@@ -39,6 +39,9 @@ public:
     PortionPipeline(const PortionPipeline&) = delete;
     PortionPipeline& operator=(const PortionPipeline&) = delete;
 
+    // Whether the workers weight each portion with its own window (a plan's).
+    bool weightsItsFrames() const { return !plan_.empty() && !broken_; }
+
     // Portions handed over by take() so far.
     std::int32_t taken() const { return taken_; }
 
