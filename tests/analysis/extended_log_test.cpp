@@ -59,8 +59,7 @@ std::vector<Family> families() {
          [](std::mt19937_64& g, std::size_t i) {
              const long double power = ldexpl(1.0L, int(g() % 1123) - 1022);
              const int steps = int(i % 2001) - 1000;
-             return steps == 0 ? power
-                               : power + steps * ldexpl(power, steps > 0 ? -63 : -64);
+             return steps == 0 ? power : power + steps * ldexpl(power, steps > 0 ? -63 : -64);
          }},
         {"the floors 2^-1022 and 1e-9 and their neighbours", 1'000'000,
          [](std::mt19937_64&, std::size_t i) {
@@ -104,7 +103,8 @@ TEST(ExtendedLog, GivesTheBitsOfTheExtendedLogarithmOnEveryFamily) {
                     first = p;
             }
         }
-        EXPECT_EQ(differences, 0u) << family.name << ", first at p = " << static_cast<double>(first);
+        EXPECT_EQ(differences, 0u)
+            << family.name << ", first at p = " << static_cast<double>(first);
         // The fast path must decide nearly everything it can, or it gains nothing.
         if (family.name.starts_with("any") || family.name.starts_with("powers from")) {
             EXPECT_LT(fallbacks, 2 * family.count / 50) << family.name;
@@ -165,15 +165,14 @@ TEST(ExtendedLog, PowerSpectraOfTheDemoAreThoseOfTheExtendedLogarithm) {
                             filteredSpectrumModulus(s, rig.state, re, im, out.data(), phase.data(),
                                                     n, inNepers, false, false);
                         else
-                            spectrumModulus(s, re, im, out.data(), phase.data(), n, inNepers,
-                                            false, false);
+                            spectrumModulus(s, re, im, out.data(), phase.data(), n, inNepers, false,
+                                            false);
                         for (std::uint32_t k = 0; k <= n / 2; ++k, ++bins) {
                             long double p = (static_cast<long double>(re[k]) * re[k] +
                                              static_cast<long double>(im[k]) * im[k]) /
                                             s.widthSquared;
                             if (filtered) p *= static_cast<long double>(rig.state.filterGain[k]);
-                            const long double floor =
-                                filtered ? 1e-9L : 2.2250738585072014e-308L;
+                            const long double floor = filtered ? 1e-9L : 2.2250738585072014e-308L;
                             ASSERT_EQ(std::bit_cast<std::uint64_t>(out[k]),
                                       std::bit_cast<std::uint64_t>(
                                           reference(p < floor ? floor : p, factor)))

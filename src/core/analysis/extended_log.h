@@ -49,17 +49,20 @@ struct ReductionEntry {
     if (exponent <= -2048 || exponent >= 2048) return false; // e*ln2High would not be exact
 
     // r = mantissa * scale / 2^71 - 1 = high + low, both exact: high has 53 bits, low 11.
-    const __int128 r71 = static_cast<__int128>(static_cast<unsigned __int128>(mantissa) * entry.scale) -
-                         (static_cast<__int128>(1) << 71);
+    const __int128 r71 =
+        static_cast<__int128>(static_cast<unsigned __int128>(mantissa) * entry.scale) -
+        (static_cast<__int128>(1) << 71);
     const std::int64_t top = static_cast<std::int64_t>(r71 >> 11);
     if (top > -(1 << 20) && top < (1 << 20) && r71 != 0) return false;
     const double rHigh = static_cast<double>(top) * 0x1p-60;
     const double rLow = static_cast<double>(static_cast<std::int64_t>(r71 & 2047)) * 0x1p-71;
     // rHigh^2 = squareHigh + squareLow, exactly.
     const __int128 square = static_cast<__int128>(top) * top;
-    const double squareHigh = static_cast<double>(static_cast<std::int64_t>(square >> 53)) * 0x1p-67;
+    const double squareHigh =
+        static_cast<double>(static_cast<std::int64_t>(square >> 53)) * 0x1p-67;
     const double squareLow =
-        static_cast<double>(static_cast<std::int64_t>(square & ((std::int64_t(1) << 53) - 1))) * 0x1p-120;
+        static_cast<double>(static_cast<std::int64_t>(square & ((std::int64_t(1) << 53) - 1))) *
+        0x1p-120;
 
     // ln(1 + r) = rHigh - rHigh^2/2 + rHigh^3 (1/3 - rHigh/4 + ... - rHigh^7/10)
     //             + rLow (1 - rHigh), within 2^-74.

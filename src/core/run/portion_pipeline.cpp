@@ -53,8 +53,9 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     if (!plan_.empty())
         count_ = static_cast<std::int32_t>(plan_.size());
     else
-        count_ = last_ >= first ? static_cast<std::int32_t>((std::int64_t(last_) - first) / jump_ + 1)
-                                : 0;
+        count_ = last_ >= first
+                     ? static_cast<std::int32_t>((std::int64_t(last_) - first) / jump_ + 1)
+                     : 0;
     signal_ = state.signal.data();
     // A search's frames are small and quick: a longer ring lets the threads meet less often.
     ring_.resize(std::size_t(workers_) * slotsPerWorker * (plan_.empty() ? 1 : 4));
@@ -74,7 +75,8 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     state.meanSum = std::move(meanSum);
     copy.saveRecordRequested = false;
     copy.requestedSlides.clear();
-    for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back(&PortionPipeline::work, this, s, copy);
+    for (unsigned w = 0; w < workers_; ++w)
+        threads_.emplace_back(&PortionPipeline::work, this, s, copy);
 }
 
 std::int32_t PortionPipeline::positionOf(std::int32_t index) const {
@@ -122,8 +124,7 @@ void PortionPipeline::work(AnalysisSettings s, RunState state) {
             if (s.doPS) powerSpectrumProc(s, state, host);
             if (s.doPC) PowerCepstrum(s, state, host, position);
             slot.cepstrum.assign(state.cepstrumRe.begin(), state.cepstrumRe.begin() + n);
-            slot.powerSpectrum.assign(state.powerSpectrum.begin(),
-                                      state.powerSpectrum.begin() + n);
+            slot.powerSpectrum.assign(state.powerSpectrum.begin(), state.powerSpectrum.begin() + n);
             std::copy_n(state.cepstrumRe.data(), n, state.pcCopy.data());
             if (s.doSPS) smoothedSpectrum(s, state, host);
             if (s.doMsPS) melSmoothedSpectrum(s, state, host);

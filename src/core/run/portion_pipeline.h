@@ -61,6 +61,8 @@ private:
     void start(const AnalysisSettings& settings, RunState& state, std::int32_t first);
     void work(AnalysisSettings settings, RunState state);
     std::int32_t positionOf(std::int32_t index) const;
+    std::int32_t quarterRing() const;
+    bool batchReady() const; // under mutex_
     void stop();
 
     unsigned workers_;
@@ -71,16 +73,14 @@ private:
     const std::int16_t* signal_ = nullptr;
     std::vector<std::unique_ptr<Slot>> ring_;
     std::atomic<std::int32_t> next_{0};
-    // A mutex and condition variables rather than atomic waits: GCC 12's std::atomic::wait can
-    // miss a notification and sleep for good (a search hung that way).
+    // A mutex and condition variables rather than std::atomic::wait: with GCC 12's library a
+    // search's thread slept in it for good once, its notification missed.
     std::mutex mutex_;
     std::condition_variable roomFreed_, slotFilled_;
-    std::int32_t consumed_ = 0;  // under mutex_
-    bool stopping_ = false;      // under mutex_
-    bool takerWaiting_ = false; // under mutex_
+    std::int32_t consumed_ = 0;                   // under mutex_
+    bool stopping_ = false;                       // under mutex_
+    bool takerWaiting_ = false;                   // under mutex_
     std::int32_t batchFirst_ = 0, batchLast_ = 0; // what the waiting taker waits for (mutex_)
-    std::int32_t quarterRing() const;
-    bool batchReady() const; // under mutex_
     std::vector<std::thread> threads_;
 };
 
