@@ -5,12 +5,14 @@
 // exact from the integer mantissa and |r| < 2^-7. ln p = e*ln 2 - ln c + ln(1 + r) is summed as
 // a double pair: e*ln2High - ln c's high part exactly, r and r^2/2 exactly, the degree-10 rest
 // of the series in double (its truncation is below 2^-80), then the pair is rounded to 80 bits.
-// Its error is below 2^-64 |ln p| + 2^-73, but for 0 < |r| < 2^-40, where r's two parts would
-// cancel, which is left to logl. logl (the x87 fyl2x, documented below 1 ulp) is allowed
-// 2^-62 |ln p|, and the products by factor 2^-64 each. So the scaled logl lies within
-// D = 2^-61 |y| + 2^-72 factor of the fast y (with room for the rounding of y - D and y + D);
-// when y - D and y + D round to the same double, so does the scaled logl (rounding is monotonic),
-// and that double is returned. Otherwise (about one value in 200) the 80-bit logarithm decides.
+// Its error is below 2^-63 |ln p| + 2^-73 (the relative part is the 80-bit rounding, and near
+// p = 1 the rest of the series' rounding), but for 0 < |r| < 2^-40, where r's two parts would
+// cancel: that is left to logl. logl (the x87 fyl2x, documented below 1 ulp) is allowed
+// 2^-62 |ln p|, and each product by factor 2^-64. So the scaled logl lies within about
+// 2^-61 |y| + 2^-73 factor of the fast y; D = 2^-60 |y| + 2^-71 factor leaves room for the
+// rounding of y - D and y + D. When those two round to the same double, so does the scaled logl
+// (rounding is monotonic), and that double is returned. Otherwise (about one value in 90) the
+// 80-bit logarithm decides.
 #pragma once
 
 #include <cmath>
@@ -81,7 +83,7 @@ struct ReductionEntry {
     const double sumError = (big - (sum - virtualLinear)) + (linear - virtualLinear);
     const long double y = factor * (static_cast<long double>(sum) + (sumError + tail));
 
-    const long double bound = std::fabs(y) * 0x1p-61L + factor * 0x1p-72L;
+    const long double bound = std::fabs(y) * 0x1p-60L + factor * 0x1p-71L;
     const double below = static_cast<double>(y - bound);
     if (below != static_cast<double>(y + bound)) return false;
     out = below;
