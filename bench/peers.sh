@@ -2,7 +2,10 @@
 # spectral-batch beside the tools people use instead (SPTK, Praat), on one 10-minute 16 kHz
 # recording: wall time and peak memory of each, as medians of RUNS runs, and their ratios.
 #
-#   bash bench/peers.sh            # RUNS=5 SECONDS_OF_SPEECH=600 JOBS=1 by default
+#   bash bench/peers.sh            # RUNS=5 SECONDS_OF_SPEECH=600 by default
+#
+# spectral-batch runs with --jobs 1 and with its default (the number of cores); JOBS="1 4" names
+# other counts. Then the windows search of the 20-second demo recording, with --jobs 1 and 2.
 #
 # Installs sptk, praat and sox with apt-get when they are missing. Builds a Release tree of its
 # own (build-peers). The recording is the demo generator's voices repeated, with a little white
@@ -15,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 runs=${RUNS:-5}
 seconds=${SECONDS_OF_SPEECH:-600}
-jobs=${JOBS:-1}
+jobs_list=${JOBS:-"1 $(nproc)"}
 build=${BUILD_DIR:-build-peers}
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=${WORK:-/dev/shm/spectral-peers}; else
     work=${WORK:-/tmp/spectral-peers}
@@ -66,8 +69,8 @@ median_of() {
         "$(printf '%s\n' "${peaks[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
 }
 
-ours() { # streams width
-    median_of "$build/spectral-batch" --force --quiet --jobs "$jobs" --streams "$1" --width "$2" \
+ours() { # jobs streams width
+    median_of "$build/spectral-batch" --force --quiet --jobs "$1" --streams "$2" --width "$3" \
         --output "$work/ours.spc" "$work/speech.wav"
 }
 
@@ -96,24 +99,43 @@ row() { # analysis, our "wall KB", peer name, peer "wall KB"
 }
 
 default=0,1,4,5,6,7,9,10
-echo "Recording: $seconds s at 16 kHz ($(du -h "$work/speech.wav" | cut -f1)), $runs runs each," \
-    "medians; spectral-batch --jobs $jobs; $(nproc) cores"
-echo
-echo "| analysis | this project | peak | peer | peer wall | peer peak | wall ratio | memory ratio |"
-echo "|---|---|---|---|---|---|---|---|"
-for n in 256 512 1024; do
-    row "power cepstrum only (--streams 7), N = $n" "$(ours 7 $n)" "SPTK fftcep pipeline, $n" \
-        "$(sptk_pipeline $n)"
+# The peers do not depend on our job count: measured once.
+declare -A sptk
+for n in 256 512 1024; do sptk[$n]=$(sptk_pipeline $n); done
+praat187=$(praat_cepstrogram 187.5)
+praat60=$(praat_cepstrogram 60)
+
+for jobs in $jobs_list; do
+    echo "Recording: $seconds s at 16 kHz ($(du -h "$work/speech.wav" | cut -f1)), $runs runs each," \
+        "medians; spectral-batch --jobs $jobs; $(nproc) cores"
+    echo
+    echo "| analysis | this project | peak | peer | peer wall | peer peak | wall ratio | memory ratio |"
+    echo "|---|---|---|---|---|---|---|---|"
+    for n in 256 512 1024; do
+        row "power cepstrum only (--streams 7), N = $n" "$(ours "$jobs" 7 $n)" \
+            "SPTK fftcep pipeline, $n" "${sptk[$n]}"
+    done
+    row "default streams, N = 256" "$(ours "$jobs" $default 256)" \
+        "Praat PowerCepstrogram 187.5 Hz" "$praat187"
+    row "default streams, N = 512" "$(ours "$jobs" $default 512)" "SPTK fftcep pipeline, 512" \
+        "${sptk[512]}"
+    ours1024=$(ours "$jobs" $default 1024)
+    row "default streams, N = 1024" "$ours1024" "Praat PowerCepstrogram 60 Hz (50 ms)" "$praat60"
+    row "default streams, N = 1024" "$ours1024" "SPTK fftcep pipeline, 1024" "${sptk[1024]}"
+    echo
 done
-ours256=$(ours $default 256)
-row "default streams, N = 256" "$ours256" "Praat PowerCepstrogram 187.5 Hz" \
-    "$(praat_cepstrogram 187.5)"
-row "default streams, N = 512" "$(ours $default 512)" "SPTK fftcep pipeline, 512" \
-    "$(sptk_pipeline 512)"
-ours1024=$(ours $default 1024)
-row "default streams, N = 1024" "$ours1024" "Praat PowerCepstrogram 60 Hz (50 ms)" \
-    "$(praat_cepstrogram 60)"
-row "default streams, N = 1024" "$ours1024" "SPTK fftcep pipeline, 1024" "$(sptk_pipeline 1024)"
-echo
 echo "Peak memory of spectral-batch includes the recording's samples," \
     "$(awk -v b="$(stat -c %s "$work/speech.wav")" 'BEGIN { printf "%.1f MB", (b - 44) / 1048576 }')."
+
+echo
+"$build/tools/make-demo" --out "$work/search" >/dev/null
+search() { # jobs
+    median_of "$build/spectral-batch" --force --quiet --windows-search --jobs "$1" \
+        --output "$work/search/out.spc" "$work/search/demo.wav"
+}
+read -r s1 m1 <<<"$(search 1)"
+read -r s2 m2 <<<"$(search 2)"
+awk -v s1="$s1" -v m1="$m1" -v s2="$s2" -v m2="$m2" 'BEGIN {
+    printf "| windows search, 20-s demo | --jobs 1 | --jobs 2 | speed-up |\n|---|---|---|---|\n"
+    printf "| wall (peak) | %.2f s (%.1f MB) | %.2f s (%.1f MB) | %.2f |\n",
+        s1, m1 / 1024, s2, m2 / 1024, s1 / s2 }'

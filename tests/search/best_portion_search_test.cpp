@@ -896,5 +896,34 @@ TEST(WindowsSearchBatch, SearchWritesTheReportAndTheGaussFile) {
     EXPECT_NE(again.error.find("exists (use --force to overwrite)"), std::string::npos);
 }
 
+// The averaging runs' frames are weighted and transformed on --jobs threads; the averaging stays
+// in order on the search's thread, so the report and the Gauss file are the same bytes for any
+// number of jobs (time stamps aside).
+TEST(WindowsSearchBatch, JobsGiveTheSameReportAndGaussFile) {
+    Recording rec("jobs", fiveVowels());
+    const std::regex stamp(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+    auto unstamped = [&](const fs::path& file) {
+        return std::regex_replace(readBytes(file), stamp, "<time>");
+    };
+    std::string report, gauss;
+    for (const char* jobs : {"1", "2", "7"}) {
+        const BatchOptions o = parseBatchOptions(
+            {"--windows-search", "--force", "--jobs", jobs, "--gauss-range", "3,40",
+             "--best-part-range", "-2,2", "--search-averaging", "9", rec.wave.string()});
+        const BatchFileResult r = runBatchSearch(o, rec.wave);
+        ASSERT_TRUE(r.ok) << r.error;
+        // Five examples of five best part candidates; every other frame is an averaging run's.
+        EXPECT_EQ(r.searchedFramesAhead, std::string(jobs) == "1" ? 0 : r.searchedFrames - 25)
+            << jobs;
+        if (report.empty()) {
+            report = unstamped(rec.report);
+            gauss = unstamped(rec.gauss);
+            continue;
+        }
+        EXPECT_EQ(unstamped(rec.report), report) << jobs;
+        EXPECT_EQ(unstamped(rec.gauss), gauss) << jobs;
+    }
+}
+
 } // namespace
 } // namespace spectral

@@ -1,10 +1,12 @@
 #include "analysis/power_and_phase.h"
 
+#include "analysis/extended_log.h"
 #include "analysis/fft.h"
 #include "base/format.h"
 #include "base/host.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace spectral {
@@ -21,20 +23,24 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
              long double floor, Gain gain) {
     const std::uint32_t half = n / 2;
     const long double squared = s.widthSquared;
+    // N^2 is a power of 2, so multiplying by its reciprocal is the division, bit for bit, and
+    // spares an 80-bit division a bin.
+    const bool powerOfTwo = std::has_single_bit(s.widthSquared);
+    const long double reciprocal = 1 / squared;
     for (std::uint32_t k = 0; k <= half; ++k) {
         if (withPhase)
             phase[k] = re[k] == 0
                            ? 0.0
                            : static_cast<double>(atanl(static_cast<long double>(im[k]) / re[k]));
-        long double p =
-            (static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k]) /
-            squared;
+        const long double sum =
+            static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k];
+        long double p = powerOfTwo ? sum * reciprocal : sum / squared;
         p *= gain(k);
         if (amplitude) {
             out[k] = static_cast<double>(sqrtl(p));
         } else {
             if (p < floor) p = floor;
-            out[k] = static_cast<double>(nepers ? 0.5L * logl(p) : decibelFactor * logl(p));
+            out[k] = scaledLog(p, nepers ? 0.5L : decibelFactor);
         }
     }
     for (std::uint32_t k = half + 1; k < n; ++k) {

@@ -271,6 +271,7 @@ struct RunState {
     std::uint32_t lastSavedPortion = 0;
     Command command = Command::Idle;
     bool weightsDirty = false;
+    bool weightsStale = false; // settings refreshed, weights not yet (workers weighted for us)
     bool averagingRunActive = false;
     bool exampleStarted = false;
     bool saveRecordRequested = false;

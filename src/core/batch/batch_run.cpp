@@ -494,6 +494,8 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
                 // The search would refuse itself without its three files.
                 return host.lastNoticeOr("the search could not start");
             prepareRun(settings, state, files, host);
+            // As in a pass: one recording alone gets every job for its frames.
+            if (options.waves.size() == 1 && options.jobs > 1) state.portionWorkers = options.jobs;
             // What the search button does before it starts the search.
             state.weightsDirty = true;
             settings.rectangleFilling = static_cast<std::uint16_t>(settings.windowWidth / 2 - 1);
@@ -502,6 +504,7 @@ BatchFileResult runBatchSearch(const BatchOptions& options, const fs::path& wave
             host.onEvents = nullptr;
             if (progress) *progress << "\r\033[K" << std::flush;
             result.searchedFrames = run.totalFrames;
+            result.searchedFramesAhead = run.framesAhead;
             if (run.stage != SearchStage::Finished || run.broken)
                 return host.lastNoticeOr("the search did not finish");
             return std::nullopt;

@@ -22,6 +22,7 @@ struct BatchFileResult {
     std::vector<std::string> notices; // the warnings and information the run gave, one line each
     std::uint32_t portions = 0;
     std::uint64_t searchedFrames = 0; // frames a windows search analysed
+    std::uint64_t searchedFramesAhead = 0; // of those, weighted and transformed by worker threads
     // With BatchOptions::inMemory, the outputs kept in memory: descriptors of anonymous files
     // the caller reads and closes; -1 for an output written to its file or not written.
     int resultsMemory = -1, reportMemory = -1, gaussMemory = -1;

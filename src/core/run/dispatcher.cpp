@@ -74,6 +74,19 @@ void endRefill(AnalysisSettings& s, RunState& state, Host& host) {
     state.command = Command::Idle;
 }
 
+void refreshWeights(AnalysisSettings& s, RunState& state, Host& host, bool weightsLater) {
+    state.weightsDirty = false;
+    s.gaussDeviation = double(s.gaussDeviationPoints) / s.gaussRatioDivisor;
+    // A filling that is a multiple of the half width gives an all-zero Rectangle; it is taken as
+    // entered, as the start window's shape click takes it.
+    const std::int64_t entry =
+        s.rectangleFillingEntry >= 0 ? s.rectangleFillingEntry : s.rectangleFilling;
+    s.rectangleFilling = static_cast<std::uint16_t>(entry % (s.windowWidth / 2));
+    host.view().setText(Control::ViewerRectangleFillingEdit, std::to_string(s.rectangleFilling));
+    state.weightsStale = weightsLater;
+    if (!weightsLater) windowWeights(s, state, host);
+}
+
 void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Host& host,
                        bool firstPortion, std::int32_t position, std::string callPath,
                        PortionPipeline* ahead) {
@@ -85,20 +98,9 @@ void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
             state.requestedSlides.end())
         state.saveRecordRequested = true;
     finishRefill(s, state, host);
-    if (state.weightsDirty) {
-        state.weightsDirty = false;
-        s.gaussDeviation = double(s.gaussDeviationPoints) / s.gaussRatioDivisor;
-        // A filling that is a multiple of the half width gives an all-zero Rectangle; it is
-        // taken as entered, as the start window's shape click takes it.
-        const std::int64_t entry =
-            s.rectangleFillingEntry >= 0 ? s.rectangleFillingEntry : s.rectangleFilling;
-        s.rectangleFilling = static_cast<std::uint16_t>(entry % (s.windowWidth / 2));
-        host.view().setText(Control::ViewerRectangleFillingEdit,
-                            std::to_string(s.rectangleFilling));
-        windowWeights(s, state, host);
-    }
+    // Workers that weight with each frame's own window leave this thread's weights unused.
+    if (state.weightsDirty) refreshWeights(s, state, host, ahead && ahead->weightsItsFrames());
     copyPortion(s, state, position);
-    if (s.chosen(Stream::Signal) && state.resultsFileOpen) packOriginalWindow(s, state);
     if (state.portionNbr > state.savedCount || state.windowsSearchRunning)
         readPortionCategories(s, state, files.categories, host, position);
     if (host.view().showsReadouts()) {
@@ -108,6 +110,13 @@ void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
     // Every portion is taken, a slide's too, so the pipeline stays in step; a slide's portion
     // is analysed here again with every vector its slide shows.
     const bool takenAhead = ahead && ahead->take(s, state, position) && !state.saveRecordRequested;
+    if (!takenAhead && state.weightsStale) {
+        state.weightsStale = false;
+        windowWeights(s, state, host);
+    }
+    // A worker packed the original window into the cells it handed over.
+    if (!takenAhead && s.chosen(Stream::Signal) && state.resultsFileOpen)
+        packOriginalWindow(s, state);
     analysePortionSpectra(s, state, host, position, firstPortion, takenAhead);
 }
 

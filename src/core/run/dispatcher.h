@@ -19,6 +19,12 @@ void analysisPerformer(AnalysisSettings& settings, RunState& state, RunFiles& fi
                        bool firstPortion, std::int32_t position, std::string callPath,
                        PortionPipeline* ahead = nullptr);
 
+// The weights of the settings' shape, Gauss deviation and rectangle filling, once one of them
+// changed (state.weightsDirty). weightsLater: the settings only, the weights when a portion is
+// next weighted here (state.weightsStale).
+void refreshWeights(AnalysisSettings& settings, RunState& state, Host& host,
+                    bool weightsLater = false);
+
 // Ends an averaging refill once the portion that was current before the rewind is reached.
 void finishRefill(AnalysisSettings& settings, RunState& state, Host& host);
 // The refill over: graphs, stepwise performance and the diagnostic box back as before it.

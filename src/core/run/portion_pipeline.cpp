@@ -5,17 +5,19 @@
 #include "analysis/power_and_phase.h"
 #include "analysis/weighting_windows.h"
 #include "files/streams.h"
+#include "run/dispatcher.h"
 #include "view/silent_host.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace spectral {
 
 namespace {
 
-// Enough portions ahead to keep every worker busy while the pass's thread catches up.
-constexpr unsigned slotsPerWorker = 8;
+// Enough portions ahead to keep every worker busy while the pass's thread catches up. A worker
+// that finds the ring full sleeps until half of it is free again, and the pass's thread wakes
+// the workers every quarter of the ring, so the threads hand over portions without a wake-up each.
+constexpr unsigned slotsPerWorker = 16;
 
 class WorkerHost : public SilentHost {
 public:
@@ -27,15 +29,19 @@ public:
 PortionPipeline::PortionPipeline(unsigned workers, std::int32_t last)
     : workers_(std::max(1u, workers)), last_(last) {}
 
+PortionPipeline::PortionPipeline(unsigned workers, std::vector<AheadFrame> plan)
+    : workers_(std::max(1u, workers)), last_(0), plan_(std::move(plan)) {}
+
 PortionPipeline::~PortionPipeline() {
     stop();
 }
 
 void PortionPipeline::stop() {
-    stopping_.store(true);
-    // Wakes workers waiting for room.
-    consumed_.store(std::numeric_limits<std::int32_t>::max() / 2);
-    consumed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    roomFreed_.notify_all(); // wakes workers waiting for room
     for (std::thread& t : threads_) t.join();
     threads_.clear();
 }
@@ -44,9 +50,15 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     started_ = true;
     first_ = first;
     jump_ = std::max<std::int32_t>(1, s.jumpPoints);
-    count_ = last_ >= first ? static_cast<std::int32_t>((std::int64_t(last_) - first) / jump_ + 1) : 0;
+    if (!plan_.empty())
+        count_ = static_cast<std::int32_t>(plan_.size());
+    else
+        count_ = last_ >= first
+                     ? static_cast<std::int32_t>((std::int64_t(last_) - first) / jump_ + 1)
+                     : 0;
     signal_ = state.signal.data();
-    ring_.resize(std::size_t(workers_) * slotsPerWorker);
+    // A search's frames are small and quick: a longer ring lets the threads meet less often.
+    ring_.resize(std::size_t(workers_) * slotsPerWorker * (plan_.empty() ? 1 : 4));
     for (auto& slot : ring_) slot = std::make_unique<Slot>();
 
     // Workers copy the tables, weights and stream slots, not the samples (they read the pass's
@@ -63,69 +75,125 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     state.meanSum = std::move(meanSum);
     copy.saveRecordRequested = false;
     copy.requestedSlides.clear();
-    for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back(&PortionPipeline::work, this, s, copy);
+    for (unsigned w = 0; w < workers_; ++w)
+        threads_.emplace_back(&PortionPipeline::work, this, s, copy);
 }
 
-void PortionPipeline::work(const AnalysisSettings& s, RunState state) {
+std::int32_t PortionPipeline::positionOf(std::int32_t index) const {
+    return plan_.empty() ? first_ + index * jump_ : plan_[std::size_t(index)].position;
+}
+
+namespace {
+
+bool weightsFit(const AnalysisSettings& s, const AheadFrame& frame) {
+    return s.windowShape == frame.shape && (frame.shape != WindowShape::Gauss ||
+                                            s.gaussDeviationPoints == frame.gaussDeviationPoints);
+}
+
+} // namespace
+
+void PortionPipeline::work(AnalysisSettings s, RunState state) {
     WorkerHost host;
+    bool weighted = plan_.empty(); // a plan's windows are the worker's own from its first frame
+    // A worker needs the weights alone, not the spectrum of the weights shown beside them.
+    s.curves.switchOffSpectrumGraph = true;
     const std::uint32_t n = s.windowWidth;
     const std::int32_t capacity = static_cast<std::int32_t>(ring_.size());
     for (;;) {
         const std::int32_t index = next_.fetch_add(1);
         if (index >= count_) return;
-        for (std::int32_t done = consumed_.load(); index >= done + capacity;
-             done = consumed_.load())
-            consumed_.wait(done);
-        if (stopping_.load()) return;
+        {
+            std::unique_lock lock(mutex_);
+            if (index >= consumed_ + capacity)
+                roomFreed_.wait(lock,
+                                [&] { return stopping_ || index < consumed_ + capacity / 2; });
+            if (stopping_) return;
+        }
         Slot& slot = *ring_[std::size_t(index % capacity)];
-        const std::int32_t position = first_ + index * jump_;
+        const std::int32_t position = positionOf(index);
         try {
+            if (!plan_.empty() && (!weighted || !weightsFit(s, plan_[std::size_t(index)]))) {
+                s.windowShape = plan_[std::size_t(index)].shape;
+                s.gaussDeviationPoints = plan_[std::size_t(index)].gaussDeviationPoints;
+                refreshWeights(s, state, host);
+                weighted = true;
+            }
             std::copy_n(signal_ + position, n, state.frameRe.data());
-            packOriginalWindow(s, state);
+            if (plan_.empty()) packOriginalWindow(s, state);
             weightPortion(s, state, host, false, position);
             if (s.doPS) powerSpectrumProc(s, state, host);
             if (s.doPC) PowerCepstrum(s, state, host, position);
             slot.cepstrum.assign(state.cepstrumRe.begin(), state.cepstrumRe.begin() + n);
-            slot.powerSpectrum.assign(state.powerSpectrum.begin(),
-                                      state.powerSpectrum.begin() + n);
+            slot.powerSpectrum.assign(state.powerSpectrum.begin(), state.powerSpectrum.begin() + n);
             std::copy_n(state.cepstrumRe.data(), n, state.pcCopy.data());
             if (s.doSPS) smoothedSpectrum(s, state, host);
             if (s.doMsPS) melSmoothedSpectrum(s, state, host);
             if (s.doMPC) melCepstrum(s, state, host);
-            slot.cells = state.streamArray;
+            if (plan_.empty()) slot.cells = state.streamArray;
             slot.failed = false;
         } catch (...) {
             slot.failed = true;
         }
-        slot.ready.store(index, std::memory_order_release);
-        slot.ready.notify_all();
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            slot.ready = index;
+            wake = takerWaiting_ && batchReady();
+        }
+        if (wake) slotFilled_.notify_one();
     }
+}
+
+std::int32_t PortionPipeline::quarterRing() const {
+    return std::max<std::int32_t>(1, std::int32_t(ring_.size()) / 4);
+}
+
+bool PortionPipeline::batchReady() const {
+    auto held = [&](std::int32_t index) {
+        return ring_[std::size_t(index) % ring_.size()]->ready == index;
+    };
+    return held(batchFirst_) && held(batchLast_);
 }
 
 bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int32_t position) {
     if (broken_) return false;
     if (!started_) start(s, state, position);
     const std::int32_t index = expected_;
-    if (index >= count_ || std::int64_t(position) != first_ + std::int64_t(index) * jump_) {
+    if (index >= count_ || position != positionOf(index) ||
+        (!plan_.empty() && !weightsFit(s, plan_[std::size_t(index)]))) {
         // Not the next portion ahead: the pass went elsewhere, so it goes on alone.
         broken_ = true;
         stop();
         return false;
     }
     Slot& slot = *ring_[std::size_t(index) % ring_.size()];
-    for (std::int32_t held = slot.ready.load(std::memory_order_acquire); held != index;
-         held = slot.ready.load(std::memory_order_acquire))
-        slot.ready.wait(held);
+    {
+        std::unique_lock lock(mutex_);
+        if (slot.ready != index) {
+            // Waits for a quarter of the ring rather than one portion, so the taking thread is not
+            // woken for every portion when it is the quicker one.
+            batchFirst_ = index;
+            batchLast_ = std::min<std::int32_t>(count_ - 1, index + quarterRing());
+            takerWaiting_ = true;
+            roomFreed_.notify_all(); // no worker may sleep while this one waits
+            slotFilled_.wait(lock, [&] { return batchReady(); });
+            takerWaiting_ = false;
+        }
+    }
     const bool ok = !slot.failed;
     if (ok) {
+        ++taken_;
         std::copy(slot.cells.begin(), slot.cells.end(), state.streamArray.begin());
         std::copy(slot.cepstrum.begin(), slot.cepstrum.end(), state.cepstrumRe.begin());
         std::copy(slot.powerSpectrum.begin(), slot.powerSpectrum.end(),
                   state.powerSpectrum.begin());
     }
     ++expected_;
-    consumed_.store(expected_, std::memory_order_release);
-    consumed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        consumed_ = expected_;
+    }
+    if (expected_ % quarterRing() == 0) roomFreed_.notify_all();
     return ok;
 }
 

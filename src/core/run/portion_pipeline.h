@@ -1,14 +1,18 @@
 // A continuous pass's portions analysed ahead in worker threads, up to the averaging step: the
 // weighting, PS, PC and the steps that read only the portion's own cepstrum (sPS, msPS, mPC).
 // The pass's own thread takes them in portion order and does the rest itself (categories, T0
-// bookkeeping, averaging, slides, writing), so its results are those of one thread.
+// bookkeeping, averaging, slides, writing), so its results are those of one thread. The windows
+// search hands it a plan instead: the frames of its averaging runs, each with its window; the
+// search writes no records, so a plan's frames carry no stream cells.
 #pragma once
 
 #include "analysis/settings.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,13 +20,30 @@ namespace spectral {
 
 class Host;
 
+// A frame of a plan: its first sample and the window it is weighted with (the Gauss deviation
+// counts for the Gauss shape only).
+struct AheadFrame {
+    std::int32_t position = 0;
+    WindowShape shape = WindowShape::Hamming;
+    std::int32_t gaussDeviationPoints = 0;
+};
+
 class PortionPipeline {
 public:
     // The portions at first, first + jump, ... while <= last; `workers` threads.
     PortionPipeline(unsigned workers, std::int32_t last);
+    // The frames of the plan in its order; take() also checks that the settings weight with the
+    // frame's window.
+    PortionPipeline(unsigned workers, std::vector<AheadFrame> plan);
     ~PortionPipeline();
     PortionPipeline(const PortionPipeline&) = delete;
     PortionPipeline& operator=(const PortionPipeline&) = delete;
+
+    // Whether the workers weight each portion with its own window (a plan's).
+    bool weightsItsFrames() const { return !plan_.empty() && !broken_; }
+
+    // Portions handed over by take() so far.
+    std::int32_t taken() const { return taken_; }
 
     // Puts the portion's stream cells, PS and PC into state; false (and nothing changed) when
     // the portion is not the next one ahead or its analysis failed. The first call starts the
@@ -31,24 +52,35 @@ public:
 
 private:
     struct Slot {
-        std::atomic<std::int32_t> ready{-1}; // index of the portion held, once complete
+        std::int32_t ready = -1; // index of the portion held, once complete (under mutex_)
         bool failed = false;
         std::vector<float> cells;
         std::vector<double> cepstrum, powerSpectrum;
     };
 
     void start(const AnalysisSettings& settings, RunState& state, std::int32_t first);
-    void work(const AnalysisSettings& settings, RunState state);
+    void work(AnalysisSettings settings, RunState state);
+    std::int32_t positionOf(std::int32_t index) const;
+    std::int32_t quarterRing() const;
+    bool batchReady() const; // under mutex_
     void stop();
 
     unsigned workers_;
     std::int32_t last_, first_ = 0, jump_ = 1;
-    std::int32_t count_ = 0, expected_ = 0;
+    std::vector<AheadFrame> plan_;
+    std::int32_t count_ = 0, expected_ = 0, taken_ = 0;
     bool started_ = false, broken_ = false;
     const std::int16_t* signal_ = nullptr;
     std::vector<std::unique_ptr<Slot>> ring_;
-    std::atomic<std::int32_t> next_{0}, consumed_{0};
-    std::atomic<bool> stopping_{false};
+    std::atomic<std::int32_t> next_{0};
+    // A mutex and condition variables rather than std::atomic::wait: with GCC 12's library a
+    // search's thread slept in it for good once, its notification missed.
+    std::mutex mutex_;
+    std::condition_variable roomFreed_, slotFilled_;
+    std::int32_t consumed_ = 0;                   // under mutex_
+    bool stopping_ = false;                       // under mutex_
+    bool takerWaiting_ = false;                   // under mutex_
+    std::int32_t batchFirst_ = 0, batchLast_ = 0; // what the waiting taker waits for (mutex_)
     std::vector<std::thread> threads_;
 };
 

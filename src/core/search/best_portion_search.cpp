@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "base/host.h"
 #include "run/dispatcher.h"
+#include "run/portion_pipeline.h"
 #include "run/stepping.h"
 #include "view/run_view.h"
 #include "search/search_report.h"
@@ -129,7 +130,8 @@ void analyseFrame(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
                   const std::string& callPath) {
     const std::uint32_t savedCount = state.savedCount;
     state.savedCount = limitPortion;
-    analysisPerformer(s, state, files, host, true, static_cast<std::int32_t>(position), callPath);
+    analysisPerformer(s, state, files, host, true, static_cast<std::int32_t>(position), callPath,
+                      run.ahead);
     state.savedCount = savedCount;
     ++run.totalFrames;
 }
@@ -284,6 +286,23 @@ bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
         analyseFrame(s, state, files, host, run, run.runPosition, endPortion, callPath);
     } while (state.averagingRunActive && run.runPosition < run.runEnd);
     return true;
+}
+
+// The frames averagingRun analyses for one window, in its order, as it finds them in
+// continuous performance.
+void planAveragingRun(const AnalysisSettings& s, std::uint32_t address, AheadFrame window,
+                      std::vector<AheadFrame>& plan) {
+    const std::uint32_t jump = s.jumpPoints;
+    const std::uint64_t back = std::uint64_t(s.averagingFramesMax) * jump;
+    std::uint32_t position = back < address ? address - static_cast<std::uint32_t>(back)
+                                            : address % jump;
+    if (address < jump || address - jump < position) return;
+    const std::uint32_t endPortion = address / jump + 1;
+    do {
+        position += jump;
+        window.position = static_cast<std::int32_t>(position);
+        plan.push_back(window);
+    } while (position / jump + 1 != endPortion && position < address);
 }
 
 void brokenEnd(Host& host) {
@@ -685,6 +704,28 @@ bool searchNextExample(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
             std::int64_t(address) - std::int64_t(s.jumpPoints) * s.averagingFrames, address);
     const int lastShape =
         pass == SearchPass::Gauss ? int(WindowShape::Gauss) : int(WindowShape::Rectangle);
+    std::optional<PortionPipeline> ahead;
+    if (state.portionWorkers > 0 && !s.stepwise) {
+        std::vector<AheadFrame> plan;
+        for (int shape = 0; shape <= lastShape; ++shape) {
+            const bool gauss = shape == int(WindowShape::Gauss);
+            const std::int32_t low = gauss ? s.searchGaussIndexRange.first : shape;
+            const std::int32_t high = gauss ? s.searchGaussIndexRange.second : shape;
+            for (std::int32_t j = low; j <= high; ++j)
+                if (!gauss || triesGaussIndex(run, pass, j))
+                    planAveragingRun(s, address, {0, static_cast<WindowShape>(shape), j}, plan);
+        }
+        ahead.emplace(state.portionWorkers, std::move(plan));
+        run.ahead = &*ahead;
+    }
+    struct Detach { // also when a shape throws
+        WindowsSearchRun& run;
+        std::optional<PortionPipeline>& ahead;
+        ~Detach() {
+            if (ahead) run.framesAhead += std::uint64_t(ahead->taken());
+            run.ahead = nullptr;
+        }
+    } detach{run, ahead};
     for (int shape = 0; shape <= lastShape; ++shape)
         if (!searchShape(s, state, files, host, run, pass, example, shape, out, callPath))
             return false;

@@ -32,6 +32,7 @@
 namespace spectral {
 
 class Host;
+class PortionPipeline;
 class ReportFile;
 struct RunFiles;
 
@@ -75,6 +76,11 @@ struct WindowsSearchRun {
     std::int8_t savedShapeIndex = 0;
     std::uint32_t analysedFrames = 0; // frames of the current averaging pass
     std::uint64_t totalFrames = 0;    // every frame the search analysed, all stages
+    // With RunState::portionWorkers in continuous performance, the averaging runs' frames are
+    // weighted and transformed ahead in worker threads; the averaging stays in order on the
+    // search's thread, whose running sums carry their roundings from one run to the next.
+    PortionPipeline* ahead = nullptr;
+    std::uint64_t framesAhead = 0; // frames the workers analysed
     std::int32_t exampleNumber = -1;
     std::uint32_t runPosition = 0, runEnd = 0;
 
