@@ -1,5 +1,5 @@
-// What the window tests share: a host that answers the dialogs a test expects and fails it on
-// any other, and a short demo recording with the files a run writes beside it.
+// What the window tests share: the program's state and view driven by an operator's clicks and
+// typing, and a short demo recording with the files a run writes beside it.
 #pragma once
 
 #include "files/init_file.h"
@@ -8,6 +8,7 @@
 #include "files/streams.h"
 #include "desktop_program.h"
 #include "qt_host.h"
+#include "scripted_qt_host.h"
 #include "start_window.h"
 #include "support/test_files.h"
 #include "vowel_synth.h"
@@ -35,80 +36,6 @@ namespace testing {
 
 namespace fs = std::filesystem;
 
-class DialogHost : public QtHost {
-public:
-    using QtHost::QtHost;
-
-    ~DialogHost() override {
-        for (const auto& e : script_) ADD_FAILURE() << "expected dialog never shown: " << e.contains;
-    }
-
-    DialogHost& expect(std::string contains, int button = QMessageBox::Ok) {
-        script_.push_back({std::move(contains), button, std::nullopt});
-        return *this;
-    }
-    DialogHost& expectFile(std::string title, std::optional<std::string> file) {
-        script_.push_back({std::move(title), 0, std::move(file)});
-        return *this;
-    }
-    std::size_t pending() const { return script_.size(); }
-
-    // Runs at every point where the core lets events through; never sleeps.
-    std::function<void()> onEvents;
-    void processEvents() override {
-        QtHost::processEvents();
-        if (onEvents) onEvents();
-    }
-    // True while the run waits for the operator's next command.
-    bool waiting = false;
-    void waitForEvents() override {
-        waiting = true;
-        processEvents();
-        waiting = false;
-    }
-
-    std::vector<std::string> shown;
-
-protected:
-    int execMessageBox(QMessageBox& box) override {
-        const std::string text = box.text().toStdString();
-        shown.push_back(text);
-        if (script_.empty() || text.find(script_.front().contains) == std::string::npos) {
-            ADD_FAILURE() << "unexpected dialog: \"" << text << "\""
-                          << (script_.empty() ? "" : ", expected one with \"" +
-                                                         script_.front().contains + "\"");
-            return QMessageBox::Abort | QMessageBox::No | QMessageBox::Ok;
-        }
-        const int button = script_.front().button;
-        script_.pop_front();
-        return button;
-    }
-    bool execFileDialog(QFileDialog& dialog) override {
-        const std::string title = dialog.windowTitle().toStdString();
-        shown.push_back(title);
-        if (script_.empty() || title.find(script_.front().contains) == std::string::npos) {
-            ADD_FAILURE() << "unexpected file dialog: \"" << title << "\"";
-            return false;
-        }
-        const auto file = script_.front().file;
-        script_.pop_front();
-        if (!file) return false;
-        dialog.selectFile(QString::fromStdString(*file));
-        return true;
-    }
-    bool execInputDialog(QInputDialog& dialog) override {
-        ADD_FAILURE() << "unexpected input box: \"" << dialog.labelText().toStdString() << "\"";
-        return false;
-    }
-
-private:
-    struct Expected {
-        std::string contains;
-        int button;
-        std::optional<std::string> file;
-    };
-    std::deque<Expected> script_;
-};
 
 // The program's state and view, and what an operator does with the controls of its windows.
 struct ProgramRig {
@@ -116,7 +43,7 @@ struct ProgramRig {
     RunState state;
     RunFiles files;
     WindowsView view{s, state};
-    DialogHost host{view};
+    ScriptedQtHost host{view};
     fs::path dir;      // where the program and its init file live
     int endedWith = -1; // the code the program ended with
 
@@ -166,7 +93,7 @@ struct RunPlace {
     }
 };
 
-inline void expectRunDialogs(DialogHost& host, const RunPlace& place) {
+inline void expectRunDialogs(ScriptedQtHost& host, const RunPlace& place) {
     host.expectFile("Open wave file", place.wave.string())
         .expectFile("Open cath type file", place.cath.string())
         .expectFile("Save spectrum analysis results", place.results.string())
@@ -189,7 +116,7 @@ inline void proposeFiles(RunView& view, const RunPlace& place, const fs::path& d
     state.gaussPath = place.dir / "demoGaussSearch.txt";
     state.outputCode = outputCodeOf(s);
     state.standardizeCode = standardizeCodeOf(s);
-    DialogHost quiet(view);
+    ScriptedQtHost quiet(view);
     writeInitFile(s, state, quiet, directory);
 }
 

@@ -28,7 +28,7 @@ namespace spectral {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DialogHost;
+using testing::ScriptedQtHost;
 
 struct Desktop : testing::ProgramRig {
     std::unique_ptr<DesktopProgram> program;

@@ -35,7 +35,7 @@ namespace spectral {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DialogHost;
+using testing::ScriptedQtHost;
 using testing::expectRunDialogs;
 using testing::proposeFiles;
 using testing::RunPlace;
@@ -88,12 +88,12 @@ TEST(StartWindowCreation, DefaultsOnTheControls) {
 }
 
 TEST(StartWindowCreation, SmallScreenIsToldAndAbortEnds) {
-    DialogHost* host = nullptr;
+    ScriptedQtHost* host = nullptr;
     AnalysisSettings s;
     RunState state;
     RunFiles files;
     WindowsView view{s, state};
-    DialogHost h(view);
+    ScriptedQtHost h(view);
     host = &h;
     host->expect("Your screen parameters are: 1280x800.", QMessageBox::Abort);
     StartWindow w(s, state, files, h, view, {scratchDir(), {1280, 800}, false});

@@ -7,6 +7,7 @@
 #include "files/run_files.h"
 #include "qt_canvas.h"
 #include "qt_host.h"
+#include "scripted_qt_host.h"
 #include "run/run_driver.h"
 #include "support/test_files.h"
 #include "visualization_window.h"
@@ -41,78 +42,7 @@ namespace {
 
 using testing::scratchFile;
 
-// Answers the dialogs a test expects, in order; anything else fails the test with its text.
-class ScriptHost : public QtHost {
-public:
-    using QtHost::QtHost;
-
-    struct Reply {
-        std::string contains; // a piece of the dialog's text
-        int button = QMessageBox::Ok;
-        std::optional<std::string> typed; // input boxes: the text typed, nullopt = Cancel
-    };
-    std::deque<Reply> replies;
-    std::vector<std::string> shown;           // every dialog text, in order
-    std::map<std::string, std::string> files; // default suffix -> chosen path
-    std::deque<std::function<void()>> clicks; // what the operator does at each wait
-    int waits = 0;
-
-    void expect(std::string contains, int button = QMessageBox::Ok) {
-        replies.push_back({std::move(contains), button, std::nullopt});
-    }
-    void expectInput(std::string contains, std::optional<std::string> typed) {
-        replies.push_back({std::move(contains), QMessageBox::Ok, std::move(typed)});
-    }
-
-    // Runs at every point where the core lets events through.
-    std::function<void()> onEvents;
-    void processEvents() override {
-        if (onEvents) onEvents();
-        QtHost::processEvents();
-    }
-
-    void waitForEvents() override {
-        ++waits;
-        if (clicks.empty()) {
-            ADD_FAILURE() << "the run waits for a click the test does not make";
-            throw ProgramHalt("no click left");
-        }
-        auto click = std::move(clicks.front());
-        clicks.pop_front();
-        click();
-        processEvents();
-    }
-
-protected:
-    Reply take(const std::string& text) {
-        shown.push_back(text);
-        if (replies.empty() || text.find(replies.front().contains) == std::string::npos) {
-            ADD_FAILURE() << "unexpected dialog: " << text;
-            return {};
-        }
-        Reply r = replies.front();
-        replies.pop_front();
-        return r;
-    }
-    int execMessageBox(QMessageBox& box) override {
-        return take(box.text().toLatin1().toStdString()).button;
-    }
-    bool execInputDialog(QInputDialog& dialog) override {
-        const Reply r =
-            take((dialog.windowTitle() + "|" + dialog.labelText()).toLatin1().toStdString());
-        if (r.typed) dialog.setTextValue(QString::fromLatin1(r.typed->c_str()));
-        return r.typed.has_value();
-    }
-    bool execFileDialog(QFileDialog& dialog) override {
-        const auto it = files.find(dialog.defaultSuffix().toStdString());
-        if (it == files.end()) {
-            ADD_FAILURE() << "unexpected file dialog: " << dialog.windowTitle().toStdString();
-            return false;
-        }
-        dialog.selectFile(QString::fromStdString(it->second));
-        return true;
-    }
-};
+using testing::ScriptedQtHost;
 
 struct WindowRig;
 void unlockDiagnosticBox(WindowRig& rig);
@@ -122,14 +52,11 @@ struct WindowRig {
     RunState state;
     RunFiles files;
     VisualizationWindow window{settings, state, files};
-    ScriptHost host{window.view()};
+    ScriptedQtHost host{window.view()};
 
     WindowRig() {
         window.setHost(host);
         window.screen = {1920, 1080};
-    }
-    ~WindowRig() {
-        for (const auto& r : host.replies) ADD_FAILURE() << "dialog never shown: " << r.contains;
     }
 
     QAbstractButton* button(Control c) { return static_cast<QAbstractButton*>(window.control(c)); }
@@ -1166,7 +1093,7 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
             // The search chose its own streams: going continuous asks for a restart.
             if (rig.settings.stepwise && rig.state.outputsChanged)
                 rig.host.replies.push_front(
-                    {"Would you like to start analyses from scratch?", QMessageBox::No, {}});
+                    {"Would you like to start analyses from scratch?", QMessageBox::No});
             rig.click(rig.settings.stepwise ? Control::ViewerStepwiseBox
                                             : Control::ViewerNextButton);
         } else if (!searched) {
@@ -1178,9 +1105,9 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
             rig.type(Control::ViewerSearchBestPartRangeEdit, "-1, 1");
             rig.type(Control::ViewerSearchAveragingEdit, "3");
             rig.host.files["txt"] = gaussFile.string(); // the save dialog of the Gauss file
-            rig.host.replies.push_front({"does not exists.", QMessageBox::Ok, {}});
+            rig.host.replies.push_front({"does not exists."});
             rig.host.replies.push_front(
-                {"Searching for optimal window finished.", QMessageBox::Ok, {}});
+                {"Searching for optimal window finished."});
             std::swap(rig.host.replies[0], rig.host.replies[1]);
             searching = true;
             rig.click(Control::ViewerSearchButton);
