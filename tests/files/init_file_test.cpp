@@ -1,6 +1,7 @@
 #include "files/init_file.h"
 
 #include "support/scripted_host.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 namespace spectral {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::ScriptedHost;
 namespace fs = std::filesystem;
 
@@ -561,28 +563,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Write failures
 
-// Lowers the file-size limit for the current process; a write past it fails with EFBIG, which
-// interrupts a rewrite halfway, and root is not exempt.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool active_ = false;
-};
 
 TEST_F(InitFileTest, InterruptedRewriteLeavesTheOldFileIntact) {
     const std::string old = initText("8192 1781 35 1");

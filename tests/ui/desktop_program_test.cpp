@@ -17,10 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 
 
@@ -285,28 +282,6 @@ TEST(DesktopProgram, ARunWithoutAUsableHopIsRefusedBeforeAnyFileIsTouchedAndRuns
     testing::expectRecordsOfTheBatch(place, "");
 }
 
-// Restores the file size limit a test lowered.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-    bool active_ = false;
-};
-
 // A results file that cannot grow (a size limit, as a full disk) ends the run with one message
 // naming the file and the cause; the previous file stays as it was and no temporary is left.
 TEST(DesktopProgram, AWriteFailureEndsTheRunWithOneMessageAndKeepsThePreviousFile) {
@@ -332,7 +307,7 @@ TEST(DesktopProgram, AWriteFailureEndsTheRunWithOneMessageAndKeepsThePreviousFil
     bool switched = false;
     d.host.onEvents = continuousFromTheFirstPortion(d, switched);
     {
-        const FileSizeLimit limit(256 * 1024);
+        const testing::FileSizeLimit limit(256 * 1024);
         ASSERT_TRUE(limit.active());
         d.click(Control::StartRunButton);
     }
