@@ -52,6 +52,11 @@ public:
         replies.push_back({std::move(contains), button, std::nullopt, false, std::nullopt});
         return *this;
     }
+    // A box shown before every one expected so far.
+    ScriptedQtHost& expectFirst(std::string contains, int button = QMessageBox::Ok) {
+        replies.push_front({std::move(contains), button, std::nullopt, false, std::nullopt});
+        return *this;
+    }
     ScriptedQtHost& expectInput(std::string contains, std::optional<std::string> typed) {
         replies.push_back({std::move(contains), QMessageBox::Ok, std::move(typed), false,
                            std::nullopt});

@@ -1092,8 +1092,8 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
         if (searching) {
             // The search chose its own streams: going continuous asks for a restart.
             if (rig.settings.stepwise && rig.state.outputsChanged)
-                rig.host.replies.push_front(
-                    {"Would you like to start analyses from scratch?", QMessageBox::No});
+                rig.host.expectFirst("Would you like to start analyses from scratch?",
+                                     QMessageBox::No);
             rig.click(rig.settings.stepwise ? Control::ViewerStepwiseBox
                                             : Control::ViewerNextButton);
         } else if (!searched) {
@@ -1105,10 +1105,8 @@ TEST(VisualizationRun, TheSearchButtonRunsAWindowsSearchOnTheRecording) {
             rig.type(Control::ViewerSearchBestPartRangeEdit, "-1, 1");
             rig.type(Control::ViewerSearchAveragingEdit, "3");
             rig.host.files["txt"] = gaussFile.string(); // the save dialog of the Gauss file
-            rig.host.replies.push_front({"does not exists."});
-            rig.host.replies.push_front(
-                {"Searching for optimal window finished."});
-            std::swap(rig.host.replies[0], rig.host.replies[1]);
+            rig.host.expectFirst("Searching for optimal window finished.");
+            rig.host.expectFirst("does not exists."); // the Gauss file's, before the search
             searching = true;
             rig.click(Control::ViewerSearchButton);
             searching = false;
