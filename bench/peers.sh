@@ -41,14 +41,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TEST
     -DSPECTRAL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target spectral-batch make-demo >/dev/null
 
+source bench/recording.sh
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
-"$build/tools/make-demo" --out "$work/demo" --seconds "$seconds" >/dev/null
-sox -n -r 16000 -c 1 -b 16 "$work/noise.wav" synth "$seconds" whitenoise vol 0.0005
-sox -m -v 1 "$work/demo/demo.wav" -v 1 "$work/noise.wav" -b 16 "$work/speech.wav"
-cp "$work/demo/demo.cath" "$work/speech.cath"
+make_bench_recording "$build" "$seconds" "$work"
 sox "$work/speech.wav" -t raw -e signed -b 16 "$work/speech.raw"
-rm -rf "$work/demo" "$work/noise.wav"
 
 # "wall KB" of one run of the command.
 measure() {

@@ -27,14 +27,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TEST
     -DSPECTRAL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target spectral-batch make-demo spectral_analysis_core >/dev/null
 
-# The recording of bench/peers.sh: the demo's voices with a little white noise.
+# The recording of bench/peers.sh.
+source bench/recording.sh
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
-"$build/tools/make-demo" --out "$work/demo" --seconds "$seconds" >/dev/null
-sox -n -r 16000 -c 1 -b 16 "$work/noise.wav" synth "$seconds" whitenoise vol 0.0005
-sox -m -v 1 "$work/demo/demo.wav" -v 1 "$work/noise.wav" -b 16 "$work/speech.wav"
-cp "$work/demo/demo.cath" "$work/speech.cath"
-rm -rf "$work/demo" "$work/noise.wav"
+make_bench_recording "$build" "$seconds" "$work"
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
