@@ -1,4 +1,5 @@
 #include "visualization_window.h"
+#include "visualization/viewer_controls.h"
 #include "screen_text.h"
 
 #include "analysis/band_filters.h"
@@ -63,21 +64,6 @@ QTimer* screenTimer(QObject* owner, std::function<void()> onTimeout) {
 
 void startUnlessRunning(QTimer* timer) {
     if (!timer->isActive()) timer->start();
-}
-
-QColor qcolour(Rgb c) {
-    return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
-}
-
-// A whole integer, blanks around it allowed; nullopt for anything else.
-std::optional<long long> integerOf(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long long v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return {};
-    return v;
 }
 
 // Where each control sits: its rectangle, in the client area or inside its group.
@@ -526,7 +512,7 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     : settings_(settings), state_(state), files_(files),
       canvas_(std::make_unique<QtCanvas>(layoutWidth, layoutHeight, colour::buttonShadow)),
       ownView_(view ? nullptr : std::make_unique<WindowsView>(settings, state)),
-      view_(view ? view : ownView_.get()), player_(std::make_unique<Player>()) {
+      view_(view ? view : ownView_.get()), controls_(*view_, state), player_(std::make_unique<Player>()) {
     const QPointer<VisualizationWindow> self(this);
     view_->controlListeners.push_back([self](Control c) {
         if (self) self->syncFromView(c);
@@ -552,7 +538,7 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
 VisualizationWindow::~VisualizationWindow() = default;
 
 void VisualizationWindow::setHost(Host& host) {
-    host_ = &host;
+    controls_.host = &host;
     view_->setEventHost(&host);
 }
 
@@ -606,12 +592,12 @@ void VisualizationWindow::build() {
             break;
         }
         w->setObjectName(toQt(info.name));
-        widgets_[i] = w;
+        controls_.widgets[i] = w;
     }
     for (const RadioItems& r : radioItems) {
         auto* box = static_cast<QGroupBox*>(control(r.group));
         auto* group = new QButtonGroup(box);
-        groups_[std::size_t(r.group)] = group;
+        controls_.groups[std::size_t(r.group)] = group;
         const int rows = int((r.items.size() + r.columns - 1) / r.columns);
         for (std::size_t k = 0; k < r.items.size(); ++k) {
             auto* b = new QRadioButton(toQt(r.items[k]), box);
@@ -657,7 +643,7 @@ void VisualizationWindow::placeControls() {
         if (row.standardize != none) put(row.standardize, surface_, QRect(866, y, 14, 13));
     }
     for (std::size_t i = 0; i < controlCount; ++i)
-        if (widgets_[i] && !placed[i]) widgets_[i]->setParent(surface_), widgets_[i]->hide();
+        if (controls_.widgets[i] && !placed[i]) controls_.widgets[i]->setParent(surface_), controls_.widgets[i]->hide();
     // Group frames behind their neighbours, the cepstrum range caption over its edit.
     control(Control::ViewerDiagnosticGroup)->lower();
     control(Control::ViewerSearchGroup)->lower();
@@ -720,7 +706,7 @@ void VisualizationWindow::repaintSurface() {
 
 void VisualizationWindow::syncFromView(Control c) {
     QWidget* w = control(c);
-    if (!w || syncing_) return;
+    if (!w || controls_.syncing) return;
     // A continuous run rewrites its read-outs every portion; showing them a few dozen times a
     // second is enough, and spares a repaint per portion.
     const ControlKind kind = controlInfo(c).kind;
@@ -745,8 +731,8 @@ void VisualizationWindow::showControl(Control c) {
     w->setEnabled(v.enabled(c));
     // Hidden or not by its own state: a control of a window not shown yet is not visible either.
     if (w->isHidden() == v.visible(c) && w->parentWidget()) w->setVisible(v.visible(c));
-    if (groups_[std::size_t(c)]) {
-        QAbstractButton* b = groups_[std::size_t(c)]->button(v.position(c));
+    if (controls_.groups[std::size_t(c)]) {
+        QAbstractButton* b = controls_.groups[std::size_t(c)]->button(v.position(c));
         if (b && !b->isChecked()) b->setChecked(true);
         return;
     }
@@ -830,43 +816,20 @@ void VisualizationWindow::showJumpInSearchRange() {
                 "ms]");
 }
 
-void VisualizationWindow::setChecked(Control c, bool on) {
-    view_->setChecked(c, on);
-}
-void VisualizationWindow::setText(Control c, const std::string& text) {
-    view_->setText(c, text);
-}
-void VisualizationWindow::setEnabled(Control c, bool on) {
-    view_->setEnabled(c, on);
-}
-void VisualizationWindow::setVisible(Control c, bool on) {
-    view_->setVisible(c, on);
-}
-bool VisualizationWindow::isChecked(Control c) const {
-    return view_->checked(c);
-}
-std::string VisualizationWindow::text(Control c) const {
-    return view_->text(c);
-}
-std::string VisualizationWindow::caption(Control c) const {
-    const std::string& t = view_->text(c);
-    return t.empty() ? std::string(controlInfo(c).caption) : t;
-}
-
 // ---- creation --------------------------------------------------------------------------------
 
 void VisualizationWindow::initialState() {
     RunView& v = *view_;
     // The creation states are not changes: no handler runs while they are set.
     std::vector<std::unique_ptr<QSignalBlocker>> quiet;
-    for (QWidget* w : widgets_)
+    for (QWidget* w : controls_.widgets)
         if (w) quiet.push_back(std::make_unique<QSignalBlocker>(w));
-    for (QButtonGroup* g : groups_)
+    for (QButtonGroup* g : controls_.groups)
         if (g) quiet.push_back(std::make_unique<QSignalBlocker>(g));
     for (std::size_t i = 0; i < controlCount; ++i) {
         const Control c = Control(i);
         const ControlInfo& info = controlInfo(c);
-        if (info.window == ControlWindow::Viewer && widgets_[i] && !info.caption.starts_with("("))
+        if (info.window == ControlWindow::Viewer && controls_.widgets[i] && !info.caption.starts_with("("))
             v.setText(c, std::string(info.caption));
     }
     for (const Hint& h : hints) control(h.control)->setToolTip(shown(h.text));
@@ -1013,16 +976,11 @@ void VisualizationWindow::initialState() {
     for (Control c : {Control::ViewerBreakButton, Control::ViewerFinishButton}) setEnabled(c, true);
     // A state the view held before the widgets existed reached no widget: every one takes it.
     for (std::size_t i = 0; i < controlCount; ++i)
-        if (widgets_[i]) showControl(Control(i));
+        if (controls_.widgets[i]) showControl(Control(i));
     state_.command = Command::Idle;
 }
 
 // ---- handler helpers --------------------------------------------------------------------------
-
-void VisualizationWindow::post(Command code, std::optional<bool> redrawFrames) {
-    if (redrawFrames) view_->visualization().redrawFrames = *redrawFrames;
-    state_.command = code;
-}
 
 void VisualizationWindow::evaluateNeeds() {
     if (links.evaluateAnalysisNeeds)
@@ -1049,8 +1007,8 @@ void VisualizationWindow::saveInit() {
         links.saveInitFile();
         return;
     }
-    if (host_ && !state_.programDirectory.empty())
-        writeInitFile(settings_, state_, *host_, state_.programDirectory);
+    if (controls_.host && !state_.programDirectory.empty())
+        writeInitFile(settings_, state_, *controls_.host, state_.programDirectory);
 }
 
 void VisualizationWindow::copyCurveToggles() {
@@ -1130,9 +1088,9 @@ void VisualizationWindow::drawUnderlines() {
 
 // "dB" and "Stretch X-axis" redraw the small panel's current drawing at once.
 void VisualizationWindow::redrawSmallPanel() {
-    if (!host_) return;
+    if (!controls_.host) return;
     if (text(Control::ViewerSmallPanelTitleLabel) != "Windows weights spectrum") {
-        filtersShape(settings_, state_, *host_);
+        filtersShape(settings_, state_, *controls_.host);
         return;
     }
     const std::size_t n = settings_.windowWidth;
@@ -1142,7 +1100,7 @@ void VisualizationWindow::redrawSmallPanel() {
     // The transform's work vectors may hold the portion in hand: they are given back.
     const auto re = state_.frameRe, im = state_.frameIm, ps = state_.powerSpectrum,
                phase = state_.phase;
-    windowsWeightsSpectrum(settings_, state_, *host_);
+    windowsWeightsSpectrum(settings_, state_, *controls_.host);
     state_.frameRe = re;
     state_.frameIm = im;
     state_.powerSpectrum = ps;
@@ -1160,7 +1118,7 @@ void VisualizationWindow::drawCheckBoxFrames() {
         colours[std::size_t(box)] = colours[std::size_t(toggle)];
     colours[std::size_t(Control::ViewerAlignWeightedBox)] = colour::red;
     for (std::size_t i = 0; i < controlCount; ++i) {
-        auto* box = qobject_cast<QCheckBox*>(widgets_[i]);
+        auto* box = qobject_cast<QCheckBox*>(controls_.widgets[i]);
         if (!box || box->parentWidget() != surface_ || box->isHidden()) continue;
         c.setPenColour(colours[i]);
         const QRect r = box->geometry();
@@ -1200,7 +1158,7 @@ void VisualizationWindow::activate() {
     if (!size.isValid())
         if (QScreen* primary = QGuiApplication::primaryScreen()) size = primary->size();
     const std::string notice = screenNotice(width(), height(), size.width(), size.height());
-    if (!notice.empty() && host_) host_->message(notice);
+    if (!notice.empty() && controls_.host) controls_.host->message(notice);
     view_->event(ViewEvent::FocusNext);
     for (const auto& [box, toggle] : alignOf) {
         QPalette pal = control(box)->palette();
@@ -1222,40 +1180,32 @@ void VisualizationWindow::activate() {
 // ---- wiring ----------------------------------------------------------------------------------
 
 void VisualizationWindow::wire() {
-    auto button = [this](Control c) { return static_cast<QPushButton*>(control(c)); };
-    auto box = [this](Control c) { return static_cast<QCheckBox*>(control(c)); };
-    auto edit = [this](Control c) { return static_cast<QLineEdit*>(control(c)); };
-    // A click (the operator's or the program's) first lands in the view, then runs the handler.
-    auto onToggle = [this, box](Control c, std::function<void(bool)> handler) {
-        QObject::connect(box(c), &QCheckBox::toggled, box(c), [this, c, handler](bool on) {
-            syncing_ = true;
-            view_->setChecked(c, on);
-            syncing_ = false;
-            handler(on);
-        });
+    auto edit = [this](Control c) { return controls_.as<QLineEdit>(c); };
+    auto onToggle = [this](Control c, std::function<void(bool)> handler) {
+        controls_.onToggle(c, std::move(handler));
     };
-    auto onClick = [this, button](Control c, std::function<void()> handler) {
-        QObject::connect(button(c), &QPushButton::clicked, button(c), handler);
+    auto onClick = [this](Control c, std::function<void()> handler) {
+        controls_.onClick(c, std::move(handler));
     };
-    auto onExit = [this, edit](Control c, std::function<void()> handler) {
-        QObject::connect(edit(c), &QLineEdit::editingFinished, edit(c), handler);
+    auto onExit = [this](Control c, std::function<void()> handler) {
+        controls_.onExit(c, std::move(handler));
     };
     // The edits' texts follow the typing, so a handler reads what is shown.
     for (std::size_t i = 0; i < controlCount; ++i)
-        if (auto* e = qobject_cast<QLineEdit*>(widgets_[i]))
+        if (auto* e = qobject_cast<QLineEdit*>(controls_.widgets[i]))
             QObject::connect(e, &QLineEdit::textChanged, e, [this, i](const QString& t) {
-                syncing_ = true;
+                controls_.syncing = true;
                 view_->setText(Control(i), fromQt(t));
-                syncing_ = false;
+                controls_.syncing = false;
             });
     for (const RadioItems& r : radioItems) {
         const Control c = r.group;
-        QObject::connect(groups_[std::size_t(c)], &QButtonGroup::idToggled, control(c),
+        QObject::connect(controls_.groups[std::size_t(c)], &QButtonGroup::idToggled, control(c),
                          [this, c](int id, bool on) {
                              if (!on) return;
-                             syncing_ = true;
+                             controls_.syncing = true;
                              view_->setPosition(c, id);
-                             syncing_ = false;
+                             controls_.syncing = false;
                              if (c == Control::ViewerWindowShapeGroup) onWindowShape(id);
                              if (c == Control::ViewerT0LimitGroup) {
                                  view_->visualization().t0Limit = T0Limit(id);
@@ -1355,8 +1305,8 @@ void VisualizationWindow::wire() {
     onToggle(Control::ViewerForceT0PlotBox, [this](bool) {
         copyCurveToggles();
         state_.bordersRedrawRequested = true;
-        if (!settings_.doPC && host_)
-            host_->message("Turn on the \"" + caption(Control::ViewerForceF0Box) +
+        if (!settings_.doPC && controls_.host)
+            controls_.host->message("Turn on the \"" + caption(Control::ViewerForceF0Box) +
                            "\" to see the T0 plot.\r" + "To do it unlock outputs, i.e. the \"" +
                            caption(Control::ViewerLockOutputBox) + "\" at first");
     });
@@ -1405,7 +1355,7 @@ void VisualizationWindow::wire() {
         settings_.forceF0 = on;
         setChecked(Control::StartAnalysisPCBox, on);
         setChecked(Control::ViewerAnalysisPCBox, on);
-        if (on && host_) host_->message("Calculation of F0 will be forced from now");
+        if (on && controls_.host) controls_.host->message("Calculation of F0 will be forced from now");
         evaluateNeeds();
         post(Command::AskRestart);
     });
@@ -1448,14 +1398,14 @@ void VisualizationWindow::wire() {
     onClick(Control::ViewerScratchButton, [this] {
         setChecked(Control::ViewerShowGraphsBox, true);
         setChecked(Control::ViewerStepwiseBox, true);
-        if (host_ && host_->ask("Restart from scratch?", Buttons::YesNo, true) == Answer::Yes)
+        if (controls_.host && controls_.host->ask("Restart from scratch?", Buttons::YesNo, true) == Answer::Yes)
             post(Command::Restart);
         setChecked(Control::ViewerScratchLockBox, true);
     });
     onClick(Control::ViewerFinishButton, [this] {
         saveInit();
-        if (host_ &&
-            host_->ask("Break the analysis?\r\nChoose rather \"Break\" button (if you have not "
+        if (controls_.host &&
+            controls_.host->ask("Break the analysis?\r\nChoose rather \"Break\" button (if you have not "
                        "done it yet) if you like to save all reults...",
                        Buttons::YesNo, false, "FFT") == Answer::Yes) {
             if (links.quit) links.quit();
@@ -1522,7 +1472,7 @@ void VisualizationWindow::wire() {
             "The \"" + s + "\" in the \"" + caption(Control::ViewerSearchAveragingLabel) + "\"";
         if (auto v = integerOf(s)) {
             if (*v < 1) {
-                if (host_) host_->message(what + " must be >0!");
+                if (controls_.host) controls_.host->message(what + " must be >0!");
             } else {
                 settings_.searchAveragingFrames = int(std::min<long long>(*v, 255));
                 settings_.averagingFrames = settings_.searchAveragingFrames;
@@ -1531,7 +1481,7 @@ void VisualizationWindow::wire() {
                         std::to_string(settings_.averagingFrames));
             }
         } else {
-            if (host_) host_->message(what + " is not an integer!");
+            if (controls_.host) controls_.host->message(what + " is not an integer!");
             control(Control::ViewerSearchAveragingEdit)->setFocus();
         }
         settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
@@ -1552,8 +1502,8 @@ void VisualizationWindow::wire() {
             onAveragingFramesEntered();
             return;
         }
-        if (host_)
-            host_->message("The \"" + t + "\" in the \"" +
+        if (controls_.host)
+            controls_.host->message("The \"" + t + "\" in the \"" +
                            caption(Control::ViewerAveragingFramesLabel) + "\" is not an integer!");
         control(Control::ViewerAveragingFramesEdit)->setFocus();
         post(Command::FramesChanged);
@@ -1567,9 +1517,9 @@ void VisualizationWindow::wire() {
     });
     onExit(Control::ViewerWindowWidthEdit, [this] {
         settings_.typed.windowWidth = text(Control::ViewerWindowWidthEdit);
-        if (host_) {
+        if (controls_.host) {
             try {
-                setWindowWidth(settings_, state_, *host_, settings_.typed.windowWidth);
+                setWindowWidth(settings_, state_, *controls_.host, settings_.typed.windowWidth);
                 state_.averagingRunActive = true;
             } catch (const std::exception&) {
                 // A refused width is dropped without a message; the edit keeps the text.
@@ -1581,8 +1531,8 @@ void VisualizationWindow::wire() {
         const std::string t = text(Control::ViewerJumpSamplesEdit);
         const auto v = integerOf(t);
         if (!v) {
-            if (host_)
-                host_->message("Error in " + caption(Control::ViewerJumpSamplesLabel) + ". The " +
+            if (controls_.host)
+                controls_.host->message("Error in " + caption(Control::ViewerJumpSamplesLabel) + ". The " +
                                t + " is not an integer");
             return;
         }
@@ -1596,8 +1546,8 @@ void VisualizationWindow::wire() {
         const auto v = integerOf(text(Control::ViewerGaussRatioEdit));
         const auto dev = integerOf(text(Control::ViewerGaussDeviationEdit));
         if (!v || !dev) {
-            if (host_)
-                host_->message("'" +
+            if (controls_.host)
+                controls_.host->message("'" +
                                (v ? text(Control::ViewerGaussDeviationEdit)
                                   : text(Control::ViewerGaussRatioEdit)) +
                                "' is not a valid integer value");
@@ -1820,7 +1770,7 @@ void VisualizationWindow::onMultiMean(bool on) {
     placeMultiMeanRow();
     setVisible(Control::ViewerBundleGroup, on);
     setEnabled(Control::ViewerBundleGroup, on);
-    if (host_) host_->processEvents();
+    if (controls_.host) controls_.host->processEvents();
     if (links.outputChosen) links.outputChosen(Stream::MultiMean, on);
     if (on && text(Control::ViewerOutputMultiMeanBox).empty())
         setText(Control::ViewerOutputMultiMeanBox, multiMeanCaption(settings_));
@@ -1840,8 +1790,8 @@ void VisualizationWindow::onStandardize(Control c) {
     }
     // The start window's box of the stream and the "$" of the output caption follow.
     for (std::size_t s = 0; s < streamCount; ++s)
-        if (standardizeBoxOf(Stream(s)) == c && host_)
-            standardizeFromStart(settings_, *host_, Stream(s), on);
+        if (standardizeBoxOf(Stream(s)) == c && controls_.host)
+            standardizeFromStart(settings_, *controls_.host, Stream(s), on);
     auto& vis = view_->visualization();
     switch (c) {
     case Control::ViewerStandardizePSBox:
@@ -1916,7 +1866,7 @@ void VisualizationWindow::onShowGraphs(bool on) {
     settings_.showGraphs = on;
     setChecked(Control::ViewerStepwiseBox, on);
     evaluateNeeds();
-    if (host_) host_->processEvents();
+    if (controls_.host) controls_.host->processEvents();
     state_.bordersRedrawRequested = on;
 }
 
@@ -1928,10 +1878,10 @@ void VisualizationWindow::onLockOutput(bool locked) {
         standardizationChanged_ = false;
         post(Command::AskRestart);
     }
-    if (host_) host_->processEvents();
+    if (controls_.host) controls_.host->processEvents();
     const std::string cap = caption(Control::ViewerLockOutputBox);
-    if (unlocked && host_)
-        host_->message("Any change in the outputs streams content will start analysis from "
+    if (unlocked && controls_.host)
+        controls_.host->message("Any change in the outputs streams content will start analysis from "
                        "scratch.\r\nNothing, but a report additions, will be saved when the \"" +
                        cap + "\" is not checked");
     if (files_.report.isOpen()) {
@@ -1950,12 +1900,12 @@ void VisualizationWindow::onLockDiagnostic(bool locked) {
     settings_.lockDiagnosticBox = locked;
     setEnabled(Control::ViewerDiagnosticGroup, !locked);
     if (!locked) setChecked(Control::ViewerStepwiseBox, true);
-    if (!state_.windowsSearchRunning && host_) {
+    if (!state_.windowsSearchRunning && controls_.host) {
         if (!locked)
-            host_->message("After locking you will be offered to restart analysis from "
+            controls_.host->message("After locking you will be offered to restart analysis from "
                            "scratch\r\n- it is a must if you have changed the sweeping windows "
                            "width or averaging parameter, etc.");
-        else if (host_->ask("Restart from scratch (due to relocking the \"Diagnostic Box\")?\r\n- "
+        else if (controls_.host->ask("Restart from scratch (due to relocking the \"Diagnostic Box\")?\r\n- "
                             "it is a must if you have changed the sweeping windows width or "
                             "averaging parameter, etc.",
                             Buttons::YesNo, true) == Answer::Yes)
@@ -1985,13 +1935,13 @@ void VisualizationWindow::onLockSearch(bool locked) {
 }
 
 void VisualizationWindow::onRangeEditExit(Control c) {
-    if (!host_) return;
+    if (!controls_.host) return;
     const bool gauss = c == Control::ViewerSearchGaussRangeEdit;
     const Control label =
         gauss ? Control::ViewerGaussRangeLabel : Control::ViewerBestPartRangeLabel;
     const std::string t = text(c);
-    const RangeFieldCheck check = gauss ? checkGaussRangeText(t, caption(label), *host_)
-                                        : checkBestPartRangeText(t, caption(label), *host_);
+    const RangeFieldCheck check = gauss ? checkGaussRangeText(t, caption(label), *controls_.host)
+                                        : checkBestPartRangeText(t, caption(label), *controls_.host);
     (gauss ? settings_.searchGaussIndexRange : settings_.searchBestPartRange) = check.range;
     if (check.rewritten) setText(c, *check.rewritten);
     (gauss ? settings_.typed.searchGaussRange : settings_.typed.searchBestPartRange) = text(c);
@@ -2017,7 +1967,7 @@ void VisualizationWindow::onSearchButton() {
             files_.gauss.flush();
             files_.gauss.close();
         }
-    } else if (host_) {
+    } else if (controls_.host) {
         setChecked(Control::ViewerAveragingShowBox, true);
         setEnabled(Control::ViewerAveragingShowBox, false);
         setEnabled(Control::ViewerSearchBestPartRangeEdit, false);
@@ -2032,7 +1982,7 @@ void VisualizationWindow::onSearchButton() {
         // A run is started without the Gauss search results file; the search asks for it when
         // it is first needed (it closes the file when it ends), whichever other files the run
         // has: the search tells for itself what else it misses.
-        if (!files_.gauss.isOpen()) openGaussFile(settings_, state_, files_, *host_);
+        if (!files_.gauss.isOpen()) openGaussFile(settings_, state_, files_, *controls_.host);
         // The search runs over the whole signal; its stepping waits pass through this window's
         // event loop.
         WindowsSearchRun run;
@@ -2045,7 +1995,7 @@ void VisualizationWindow::onSearchButton() {
                 mark(example, c, path, first, last);
                 startUnlessRunning(repaintTimer_);
             };
-        windowsSearch(settings_, state_, files_, *host_, run, ">Button12Click");
+        windowsSearch(settings_, state_, files_, *controls_.host, run, ">Button12Click");
         setEnabled(Control::ViewerLockBreakBox, true);
     }
     setEnabled(Control::ViewerBackButton, true);
@@ -2059,10 +2009,10 @@ void VisualizationWindow::onAveragingFramesEntered() {
     if (const auto v = integerOf(t)) {
         if (*v <= 0) {
             // The count stays in force: the averaging needs 1 to 255 frames.
-            if (host_) host_->message(what + " must be >0!");
+            if (controls_.host) controls_.host->message(what + " must be >0!");
         } else {
             if (*v >= 256) {
-                if (host_) host_->message(what + " must be <256!");
+                if (controls_.host) controls_.host->message(what + " must be <256!");
                 settings_.averagingFrames = 255;
                 setText(Control::ViewerAveragingFramesEdit, "255");
             } else {
@@ -2072,8 +2022,8 @@ void VisualizationWindow::onAveragingFramesEntered() {
             setText(Control::StartAveragingFramesEdit, text(Control::ViewerAveragingFramesEdit));
             const CurveToggles& c = settings_.curves;
             if (settings_.averagingFrames == 1 &&
-                (c.varyingPS || c.constantPS || c.varyingPC || c.constantPC) && host_)
-                host_->message("Averaged frames number is=1 so plots of cPS and cPC will be = PS "
+                (c.varyingPS || c.constantPS || c.varyingPC || c.constantPC) && controls_.host)
+                controls_.host->message("Averaged frames number is=1 so plots of cPS and cPC will be = PS "
                                "or PC, and plots of vPs and of vPC will be = 0");
         }
     }
@@ -2117,7 +2067,7 @@ void VisualizationWindow::onWindowShape(int index) {
                 "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor));
     setVisible(Control::ViewerWindowGraphTitleLabel, true);
     if (!isChecked(Control::ViewerWindowsGraphOffBox)) {
-        const auto* b = groups_[std::size_t(Control::ViewerWindowShapeGroup)]->button(index);
+        const auto* b = controls_.groups[std::size_t(Control::ViewerWindowShapeGroup)]->button(index);
         setText(Control::ViewerWindowGraphTitleLabel,
                 "Weighting window \"" + fromQt(b->text()) + "\"");
     }
@@ -2213,7 +2163,7 @@ void VisualizationWindow::onCepstrumRangeExit() {
     while (b < t.data() + t.size() && *b == ' ') ++b;
     const auto [end, error] = std::from_chars(b, t.data() + t.size(), value);
     if (error != std::errc{} || end != t.data() + t.size() || b == end) {
-        if (host_) host_->message("'" + t + "' is not a valid floating point value");
+        if (controls_.host) controls_.host->message("'" + t + "' is not a valid floating point value");
         return;
     }
     vis.cepstrumRange = std::uint16_t(std::clamp(std::trunc(value), 0.0, 65535.0));
@@ -2267,7 +2217,7 @@ void VisualizationWindow::onHarmonicsExit(Control c) {
     const std::string t = text(c);
     auto v = integerOf(t);
     if (!v || *v < 0 || *v > 65535) {
-        if (host_) host_->message("The \"" + t + "\" is not an integer number, correct it!");
+        if (controls_.host) controls_.host->message("The \"" + t + "\" is not an integer number, correct it!");
         v = 65535;
         control(c)->setFocus();
     }
@@ -2414,9 +2364,9 @@ void VisualizationWindow::togglePanelHeight(Control panel) {
 }
 
 void VisualizationWindow::renameCategory(int category) {
-    if (!host_ || category < 1 || category > 4) return;
+    if (!controls_.host || category < 1 || category > 4) return;
     std::string& name = settings_.categoryNames[std::size_t(category - 1)];
-    const auto answer = host_->inputBox("enter new name of the cathegory",
+    const auto answer = controls_.host->inputBox("enter new name of the cathegory",
                                         "Cath. " + std::to_string(category) + " Name", name);
     // Cancel keeps the name; either way the init file is written again.
     name = (answer ? *answer : name).substr(0, 255);
@@ -2429,13 +2379,13 @@ void VisualizationWindow::renameCategory(int category) {
 void VisualizationWindow::togglePlay() {
     if (!player_->active()) {
         if (state_.sampleCount == 0) {
-            if (host_) host_->message("No wave signal is loaded: there is nothing to play.");
+            if (controls_.host) controls_.host->message("No wave signal is loaded: there is nothing to play.");
             return;
         }
         const std::string problem =
             player_->start(state_.signal, state_.sampleCount, settings_.samplingRate);
         if (!problem.empty()) {
-            if (host_) host_->message(problem);
+            if (controls_.host) controls_.host->message(problem);
             return;
         }
     } else {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "analysis/settings.h"
+#include "visualization/viewer_controls.h"
 #include "windows_view.h"
 
 #include <QScrollArea>
@@ -71,7 +72,7 @@ public:
     void setHost(Host& host);
     VisualizationLinks links;
 
-    QWidget* control(Control c) const { return widgets_[std::size_t(c)]; }
+    QWidget* control(Control c) const { return controls_.control(c); }
     QWidget* surface() const;
 
     // The activation steps (screen check, focus, guide line, colours, cepstrum range).
@@ -116,14 +117,16 @@ private:
     void initialState();
 
     // Handler helpers.
-    void post(Command code, std::optional<bool> redrawFrames = std::nullopt);
-    void setChecked(Control c, bool on);
-    void setText(Control c, const std::string& text);
-    void setEnabled(Control c, bool on);
-    void setVisible(Control c, bool on);
-    bool isChecked(Control c) const;
-    std::string text(Control c) const;
-    std::string caption(Control c) const;
+    void post(Command code, std::optional<bool> redrawFrames = std::nullopt) {
+        controls_.post(code, redrawFrames);
+    }
+    void setChecked(Control c, bool on) { controls_.setChecked(c, on); }
+    void setText(Control c, const std::string& text) { controls_.setText(c, text); }
+    void setEnabled(Control c, bool on) { controls_.setEnabled(c, on); }
+    void setVisible(Control c, bool on) { controls_.setVisible(c, on); }
+    bool isChecked(Control c) const { return controls_.isChecked(c); }
+    std::string text(Control c) const { return controls_.text(c); }
+    std::string caption(Control c) const { return controls_.caption(c); }
     void evaluateNeeds();
     void enableOutputs(bool unlocked);
     void saveInit();
@@ -168,15 +171,12 @@ private:
     AnalysisSettings& settings_;
     RunState& state_;
     RunFiles& files_;
-    Host* host_ = nullptr;
     std::unique_ptr<QtCanvas> canvas_;
     std::unique_ptr<WindowsView> ownView_;
     WindowsView* view_;
+    ViewerControls controls_;
     Surface* surface_ = nullptr;
-    std::array<QWidget*, controlCount> widgets_{};
-    std::array<QButtonGroup*, controlCount> groups_{};
     std::unique_ptr<Player> player_;
-    bool syncing_ = false;
     bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
