@@ -1,5 +1,7 @@
 #include "visualization_window.h"
-#include "visualization/viewer_controls.h"
+#include "visualization/category_panels.h"
+#include "visualization/playback.h"
+#include "visualization/pointer_readouts.h"
 #include "screen_text.h"
 
 #include "analysis/band_filters.h"
@@ -15,10 +17,6 @@
 #include "run/stream_selection.h"
 #include "search/best_portion_search.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +25,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -46,7 +43,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 
 namespace spectral {
@@ -403,22 +399,6 @@ const Hint hints[] = {
     {Control::ViewerHarmonicsCountEdit, "nbr of harmonics"},
 };
 
-// The panels' header lines, kept however the categories are renamed.
-const std::pair<Control, const char*> panelHeaders[] = {
-    {Control::ViewerPhonPanel, "Phon description sign set\r\nEvent   Slice   PhonNbr Phon    ASCII "
-                               "\r\n====================================\r\n"},
-    {Control::ViewerPersonPanel, "Person description sign set.\r\nEvent  Slice  PersonNbr Person  "
-                                 "\r\n================================\r\n"},
-    {Control::ViewerAgePanel, "Age description sign set\r\nEvent   Slice   AgeNbr Age    ASCII "
-                              "\r\n====================================\r\n"},
-    {Control::ViewerGenderPanel, "Gender description sign set.\r\nEvent  Slice  GenderNbr Gender  "
-                                 "\r\n================================\r\n"},
-};
-
-const Control categoryNameLabels[4] = {
-    Control::ViewerCategory1NameLabel, Control::ViewerCategory2NameLabel,
-    Control::ViewerCategory3NameLabel, Control::ViewerCategory4NameLabel};
-
 // Qt shows "\r\n" as two breaks; the texts keep their own line ends, the widgets show one.
 QString shown(std::string_view text) {
     QString s = toQt(text);
@@ -465,54 +445,12 @@ private:
     VisualizationWindow& window_;
 };
 
-// Plays the run's samples from memory through the default audio output.
-class VisualizationWindow::Player {
-public:
-    ~Player() { stop(); }
-    // Empty when playing started; otherwise the reason it could not.
-    std::string start(const std::vector<std::int16_t>& signal, std::uint32_t count, double rate) {
-        stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return "No audio output device was found: the signal can not be played.";
-        QAudioFormat format;
-        format.setSampleRate(int(rate));
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            return "The audio output does not play 16-bit samples at " + std::to_string(int(rate)) +
-                   " Hz.";
-        // signal[0] is the leading zero of the buffer; the samples follow it.
-        bytes_ = QByteArray(reinterpret_cast<const char*>(signal.data() + 1), qsizetype(count) * 2);
-        buffer_ = std::make_unique<QBuffer>(&bytes_);
-        buffer_->open(QIODevice::ReadOnly);
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        sink_->start(buffer_.get());
-        if (sink_->error() != QAudio::NoError) {
-            stop();
-            return "The audio output could not be opened.";
-        }
-        return {};
-    }
-    void stop() {
-        if (sink_) sink_->stop();
-        sink_.reset();
-        buffer_.reset();
-    }
-    bool active() const { return sink_ != nullptr; }
-
-private:
-    QByteArray bytes_;
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QAudioSink> sink_;
-};
-
 VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& state,
                                          RunFiles& files, WindowsView* view)
     : settings_(settings), state_(state), files_(files),
       canvas_(std::make_unique<QtCanvas>(layoutWidth, layoutHeight, colour::buttonShadow)),
       ownView_(view ? nullptr : std::make_unique<WindowsView>(settings, state)),
-      view_(view ? view : ownView_.get()), controls_(*view_, state), player_(std::make_unique<Player>()) {
+      view_(view ? view : ownView_.get()), controls_(*view_, state) {
     const QPointer<VisualizationWindow> self(this);
     view_->controlListeners.push_back([self](Control c) {
         if (self) self->syncFromView(c);
@@ -530,6 +468,9 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     setWindowTitle("Spectrum\\Visualization");
     build();
     useBandedPainting(*this);
+    playback_ = std::make_unique<Playback>(controls_, settings_, state_);
+    panels_ = std::make_unique<CategoryPanels>(controls_, settings_, [this] { saveInit(); });
+    readouts_ = std::make_unique<PointerReadouts>(controls_, settings_, state_, *canvas_, *surface_);
     wire();
     initialState();
     view_->drawFrames(settings_.shownPoints, true);
@@ -659,32 +600,11 @@ void VisualizationWindow::placeControls() {
         courier.setPixelSize(11);
         l->setFont(courier);
     }
-    for (Control c : categoryNameLabels) {
-        auto* l = static_cast<QLabel*>(control(c));
-        l->setWordWrap(true);
-        l->setCursor(Qt::PointingHandCursor);
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, QColor(51, 153, 255));
-        l->setPalette(pal);
-    }
-    const std::pair<Control, QColor> memoColours[] = {
-        {Control::ViewerPhonPanel, QColor(128, 255, 255)},
-        {Control::ViewerPersonPanel, QColor(128, 128, 255)},
-        {Control::ViewerAgePanel, QColor(255, 128, 0)},
-        {Control::ViewerGenderPanel, QColor(255, 128, 255)}};
-    for (const auto& [c, col] : memoColours) {
-        QPalette pal = control(c)->palette();
-        pal.setColor(QPalette::Base, col);
-        control(c)->setPalette(pal);
-    }
     for (const CurveColour& cc : curveColours) {
         QPalette pal = control(cc.toggle)->palette();
         pal.setColor(QPalette::WindowText, qcolour(cc.colour));
         control(cc.toggle)->setPalette(pal);
     }
-    auto* play = static_cast<QPushButton*>(control(Control::ViewerPlayButton));
-    play->setIcon(play->style()->standardIcon(QStyle::SP_MediaPlay));
     QFont small = control(Control::ViewerAlignHeadLabel)->font();
     small.setPixelSize(10);
     control(Control::ViewerAlignHeadLabel)->setFont(small);
@@ -934,8 +854,7 @@ void VisualizationWindow::initialState() {
              "ms]"},
     };
     for (const auto& [c, t2] : texts) setText(c, t2);
-    for (int k = 0; k < 4; ++k) setText(categoryNameLabels[k], settings_.categoryNames[k]);
-    for (const auto& [c, header] : panelHeaders) setText(c, header);
+    panels_->initialState();
     // The averaging count of this window's box is the one in force.
     settings_.averagingFrames = 63;
     settings_.averagingFramesPerStream[0] = 63;
@@ -1417,7 +1336,6 @@ void VisualizationWindow::wire() {
         if (links.showStartWindow) links.showStartWindow();
         state_.command = Command::Idle;
     });
-    onClick(Control::ViewerPlayButton, [this] { togglePlay(); });
     onClick(Control::ViewerSearchButton, [this] { onSearchButton(); });
     for (Control c : {Control::ViewerSpectrumZoomInButton, Control::ViewerSpectrumZoomOutButton,
                       Control::ViewerSpectrumZoomResetButton, Control::ViewerCepstrumZoomInButton,
@@ -1580,13 +1498,7 @@ void VisualizationWindow::wire() {
         state_.weightsDirty = true;
         post(Command::ParameterChanged);
     });
-    for (Control c : {Control::ViewerCepstrumRangeLabel, Control::ViewerCategory1NameLabel,
-                      Control::ViewerCategory2NameLabel, Control::ViewerCategory3NameLabel,
-                      Control::ViewerCategory4NameLabel})
-        control(c)->installEventFilter(this);
-    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel, Control::ViewerAgePanel,
-                      Control::ViewerGenderPanel})
-        static_cast<QPlainTextEdit*>(control(c))->viewport()->installEventFilter(this);
+    control(Control::ViewerCepstrumRangeLabel)->installEventFilter(this);
 }
 
 bool VisualizationWindow::event(QEvent* e) {
@@ -1656,14 +1568,6 @@ bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
         onCepstrumRangeLabel();
         return true;
     }
-    for (int k = 0; k < 4; ++k)
-        if (watched == control(categoryNameLabels[k])) {
-            renameCategory(k + 1);
-            return true;
-        }
-    for (Control c : {Control::ViewerPhonPanel, Control::ViewerPersonPanel, Control::ViewerAgePanel,
-                      Control::ViewerGenderPanel})
-        if (watched == static_cast<QPlainTextEdit*>(control(c))->viewport()) togglePanelHeight(c);
     return QScrollArea::eventFilter(watched, event);
 }
 
@@ -2241,163 +2145,20 @@ void VisualizationWindow::onHarmonicsStep(bool up) {
     post(Command::ParameterChanged);
 }
 
-// ---- pointer read-outs ----------------------------------------------------------------------
-
 void VisualizationWindow::readPointer(int x, int y) {
-    const PlotPanels& p = view_->panels();
-    const PanelScales& sc = view_->scales();
-    const double rate = settings_.samplingRate;
-    const int n = settings_.windowWidth;
-    const QPoint global = surface_->mapToGlobal(QPoint(x, y));
-    setText(Control::ViewerCoordinatesLabel,
-            "(x, y)=(" + std::to_string(global.x()) + ", " + std::to_string(global.y()) + ")");
-    QLabel* readout = static_cast<QLabel*>(control(Control::ViewerReadoutLabel));
-    const Rgb under = canvas_->pixel(x, y);
-    const bool dark = under == colour::blue || under == colour::green || under == colour::olive ||
-                      under == colour::black || under == colour::purple;
-    auto colourLabel = [&](QLabel* l) {
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, qcolour(under));
-        pal.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-        l->setPalette(pal);
-    };
-    auto within = [&](const PlotArea& a) {
-        return x <= a.right() && y >= a.top && y <= a.bottom();
-    };
-    auto show = [&](const PlotArea& a, int dy, const std::string& t) {
-        setVisible(Control::ViewerReadoutLabel, true);
-        colourLabel(readout);
-        readout->move(a.left + 10, dy);
-        setText(Control::ViewerReadoutLabel, t);
-    };
-    auto wrapBin = [&](double b) { return b / n > 0.5 ? b - n : b; };
-    if (x <= p.strip.right() && y > p.strip.top && y <= p.strip.bottom() &&
-        sc.t0Strip.pixelsPerX > 0) {
-        const double px = x - p.strip.left;
-        const long long slice =
-            state_.stripPageStart + fmt::roundHalfEven(px / sc.t0Strip.pixelsPerX + 0.5);
-        const int py = std::max(y - p.strip.top, 1);
-        const double t0 = py * 1000.0 / (sc.t0Strip.pixelsPerY * rate);
-        show(p.strip, p.strip.bottom() - 16,
-             "slice nbr " + std::to_string(slice) + " = " +
-                 fmt::fixed(slice * double(settings_.jumpPoints) / rate, 8, 2) + "s, " +
-                 "T0 = " + fmt::fixed(t0, 8, 3) +
-                 "ms=" + std::to_string(fmt::roundHalfEven(1000.0 / t0)) + "Hz");
-    } else if (within(p.signal) && sc.signal.pixelsPerX > 0) {
-        const double t = (x - p.signal.left) / sc.signal.pixelsPerX;
-        const double a = (sc.signal.baselineY - y) / sc.signal.pixelsPerY;
-        const double origin = state_.position + t;
-        show(p.signal, p.signal.top + 14,
-             "Origins time: " + fmt::fixed(origin, 8, 0) + " pts, ie " +
-                 fmt::fixed(origin / rate, 4, 3) + "s;" + " locals: time=" + fmt::fixed(t, 8, 1) +
-                 " pts, i.e. " + fmt::fixed(t * 1000 / rate, 8, 4) +
-                 " ms, ampl.=" + fmt::fixed(a, 8, 4));
-    } else if (within(p.spectrum) && sc.spectrum.pixelsPerX > 0) {
-        const double b = wrapBin((x - p.spectrum.left) / sc.spectrum.pixelsPerX);
-        show(p.spectrum, p.spectrum.top + 2,
-             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) +
-                 "Hz, " + fmt::fixed((sc.spectrum.baselineY - y) / sc.spectrum.pixelsPerY, 8, 2) +
-                 (settings_.neperScale ? " Np" : " dB"));
-    } else if (within(p.cepstrum) && view_->visualization().cepstrumXScale > 0) {
-        double q = (x - p.cepstrum.left) / view_->visualization().cepstrumXScale;
-        if (q > n / 2) q -= n;
-        std::string t = std::to_string(x) + " x; " + fmt::fixed(q, 8, 3) + "pt.,  " +
-                        fmt::fixed(1000 * q / rate, 8, 3) + "ms";
-        if (q > 0) t += "=" + fmt::fixed(rate / q, 8, 3) + "Hz. ";
-        t += " Cepstr. ampl.=" +
-             fmt::fixed((sc.cepstrum.baselineY - y) / sc.cepstrum.pixelsPerY, 8, 3);
-        show(p.cepstrum, p.cepstrum.top + 2, t);
-    } else if (within(p.phase) && sc.phase.pixelsPerX > 0) {
-        const double b = wrapBin((x - p.phase.left) / sc.phase.pixelsPerX);
-        const double phi = (sc.phase.baselineY - y) / sc.phase.pixelsPerY;
-        show(p.phase, p.phase.top + 2,
-             std::to_string(fmt::roundHalfEven(b)) + ",  " + fmt::fixed(b * rate / n, 8, 0) +
-                 "Hz, " + fmt::fixed(phi, 8, 2) +
-                 " rad = " + fmt::fixed(phi * 180 / std::numbers::pi, 8, 2) + " grad");
-    } else if (x >= p.filterGraph.left - 2 && x <= p.filterGraph.right() &&
-               y >= p.filterGraph.top && y <= p.filterGraph.bottom() &&
-               sc.filterPanel.pixelsPerX > 0) {
-        setVisible(Control::ViewerReadoutLabel, false);
-        colourLabel(static_cast<QLabel*>(control(Control::ViewerSmallPanelTitleLabel)));
-        const double b = (x - p.filterGraph.left) / sc.filterPanel.pixelsPerX;
-        const bool db = isChecked(Control::ViewerFilterDbBox);
-        const double v = 1 - (y - p.filterGraph.top) / sc.filterPanel.pixelsPerY - (db ? 1 : 0);
-        setText(Control::ViewerSmallPanelTitleLabel,
-                "(" + std::to_string(fmt::roundHalfEven(b)) + ", " + std::to_string(y) + ")= (" +
-                    fmt::fixed(b * rate / n, 8, 0) + "Hz, " + fmt::fixed(v, 8, 3) + ")" +
-                    (db ? "dB)" : ")"));
-    } else if (x >= p.windowGraph.left && x <= p.windowGraph.right() && y >= p.windowGraph.top &&
-               y <= p.windowGraph.bottom() && sc.windowPanel.pixelsPerX > 0) {
-        setVisible(Control::ViewerReadoutLabel, false);
-        colourLabel(static_cast<QLabel*>(control(Control::ViewerWindowGraphTitleLabel)));
-        const double t = (x - p.windowGraph.left) / sc.windowPanel.pixelsPerX;
-        const double w = (p.windowGraph.bottom() - y + sc.windowPanel.baselineY / 1000.0) /
-                         sc.windowPanel.pixelsPerY;
-        setText(Control::ViewerWindowGraphTitleLabel,
-                "(" + std::to_string(fmt::roundHalfEven(t)) + ", " + std::to_string(y) + ")= (" +
-                    fmt::fixed(1000 * t / rate, 8, 3) + "ms, " + fmt::fixed(w, 8, 3) + ")");
-    } else {
-        setVisible(Control::ViewerReadoutLabel, false);
-        readout->move(p.signal.left + 10, p.signal.top + 16);
-        setText(Control::ViewerSmallPanelTitleLabel,
-                view_->visible(Control::ViewerSmallPanelTitleLabel)
-                    ? text(Control::ViewerSmallPanelTitleLabel)
-                    : "");
-        setText(Control::ViewerWindowGraphTitleLabel, "Weighting windows shape");
-    }
+    readouts_->read(x, y);
 }
-
-// ---- category panels ------------------------------------------------------------------------
-
 void VisualizationWindow::togglePanelHeight(Control panel) {
-    QWidget* w = control(panel);
-    if (w->height() == 80) {
-        int allowance = 0;
-        if (QScreen* s = QGuiApplication::primaryScreen())
-            allowance = s->size().height() - s->availableGeometry().height();
-        w->resize(w->width(), std::max(80, layoutHeight - w->y() - allowance));
-        if (panel == Control::ViewerPhonPanel || panel == Control::ViewerPersonPanel) w->raise();
-    } else {
-        w->resize(w->width(), 80);
-    }
+    panels_->togglePanelHeight(panel);
 }
-
 void VisualizationWindow::renameCategory(int category) {
-    if (!controls_.host || category < 1 || category > 4) return;
-    std::string& name = settings_.categoryNames[std::size_t(category - 1)];
-    const auto answer = controls_.host->inputBox("enter new name of the cathegory",
-                                        "Cath. " + std::to_string(category) + " Name", name);
-    // Cancel keeps the name; either way the init file is written again.
-    name = (answer ? *answer : name).substr(0, 255);
-    setText(categoryNameLabels[category - 1], name);
-    saveInit();
+    panels_->renameCategory(category);
 }
-
-// ---- play -----------------------------------------------------------------------------------
-
 void VisualizationWindow::togglePlay() {
-    if (!player_->active()) {
-        if (state_.sampleCount == 0) {
-            if (controls_.host) controls_.host->message("No wave signal is loaded: there is nothing to play.");
-            return;
-        }
-        const std::string problem =
-            player_->start(state_.signal, state_.sampleCount, settings_.samplingRate);
-        if (!problem.empty()) {
-            if (controls_.host) controls_.host->message(problem);
-            return;
-        }
-    } else {
-        player_->stop();
-    }
-    auto* play = static_cast<QPushButton*>(control(Control::ViewerPlayButton));
-    play->setIcon(play->style()->standardIcon(player_->active() ? QStyle::SP_MediaStop
-                                                                : QStyle::SP_MediaPlay));
+    playback_->toggle();
 }
-
 bool VisualizationWindow::playing() const {
-    return player_->active();
+    return playback_->playing();
 }
 
 } // namespace spectral

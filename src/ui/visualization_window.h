@@ -32,7 +32,10 @@ class QTimer;
 
 namespace spectral {
 
+class CategoryPanels;
 class Host;
+class Playback;
+class PointerReadouts;
 class QtCanvas;
 struct RunFiles;
 class VisualizationWindow;
@@ -57,9 +60,8 @@ struct VisualizationLinks {
 
 class VisualizationWindow : public QScrollArea {
 public:
-    // The reference layout's client area.
-    static constexpr int layoutWidth = 1884;
-    static constexpr int layoutHeight = 1001;
+    static constexpr int layoutWidth = viewerLayoutWidth;
+    static constexpr int layoutHeight = viewerLayoutHeight;
 
     // Without a view of the program's, the window keeps one of its own.
     VisualizationWindow(AnalysisSettings& settings, RunState& state, RunFiles& files,
@@ -107,7 +109,6 @@ protected:
 
 private:
     class Surface;
-    class Player;
 
     void build();
     void showControl(Control c);
@@ -176,7 +177,9 @@ private:
     WindowsView* view_;
     ViewerControls controls_;
     Surface* surface_ = nullptr;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<Playback> playback_;
+    std::unique_ptr<CategoryPanels> panels_;
+    std::unique_ptr<PointerReadouts> readouts_;
     bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;

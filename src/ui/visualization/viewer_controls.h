@@ -23,6 +23,10 @@ namespace spectral {
 
 class Host;
 
+// The reference layout's client area.
+inline constexpr int viewerLayoutWidth = 1884;
+inline constexpr int viewerLayoutHeight = 1001;
+
 class ViewerControls {
 public:
     ViewerControls(WindowsView& view, RunState& state) : view(view), state_(state) {}
