@@ -458,11 +458,13 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     view_->eventListeners.push_back([self](ViewEvent e) {
         if (self) self->viewEvent(e);
     });
-    // Curves reach the screen with the timer, not at every drawing step.
-    repaintTimer_ = screenTimer(this, [this] { repaintSurface(); });
-    view_->plotListeners.push_back([self](PlotPoint, std::span<const double>) {
-        if (self) startUnlessRunning(self->repaintTimer_);
-    });
+    // The one way the run's drawing reaches the screen: while the window is shown, what the
+    // canvas reports changed is repainted a few dozen times a second (a check that finds nothing
+    // costs nothing). Only the operator's own drawings (underlines, frames, the guide line)
+    // repaint at once.
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setInterval(40);
+    QObject::connect(repaintTimer_, &QTimer::timeout, this, [this] { repaintSurface(); });
     flushTimer_ = screenTimer(this, [this] { flushPending(); });
     view_->setCanvas(canvas_.get());
     setWindowTitle("Spectrum\\Visualization");
@@ -724,8 +726,6 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
     default:
         break;
     }
-    // Only what an event drew reaches the screen; an event that drew nothing repaints nothing.
-    repaintSurface();
 }
 
 void VisualizationWindow::showJumpInSearchRange() {
@@ -1503,6 +1503,8 @@ void VisualizationWindow::wire() {
 
 bool VisualizationWindow::event(QEvent* e) {
     const bool handled = QScrollArea::event(e);
+    if (e->type() == QEvent::Show) repaintTimer_->start();
+    if (e->type() == QEvent::Hide) repaintTimer_->stop();
     if (e->type() == QEvent::WindowActivate && !activating_) {
         activating_ = true;
         activate();
@@ -1891,14 +1893,6 @@ void VisualizationWindow::onSearchButton() {
         // event loop.
         WindowsSearchRun run;
         run.strip = view_->stripHooks();
-        // The sound borders are drawn on the window image between the plot points.
-        run.strip.markSoundsBorders =
-            [this, mark = run.strip.markSoundsBorders](std::int32_t example, BorderColour c,
-                                                       const std::string& path, std::int64_t first,
-                                                       std::int64_t last) {
-                mark(example, c, path, first, last);
-                startUnlessRunning(repaintTimer_);
-            };
         windowsSearch(settings_, state_, files_, *controls_.host, run, ">Button12Click");
         setEnabled(Control::ViewerLockBreakBox, true);
     }
