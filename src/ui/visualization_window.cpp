@@ -2,6 +2,7 @@
 #include "visualization/category_panels.h"
 #include "visualization/playback.h"
 #include "visualization/pointer_readouts.h"
+#include "visualization/search_controls.h"
 #include "screen_text.h"
 
 #include "analysis/band_filters.h"
@@ -473,6 +474,8 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     playback_ = std::make_unique<Playback>(controls_, settings_, state_);
     panels_ = std::make_unique<CategoryPanels>(controls_, settings_, [this] { saveInit(); });
     readouts_ = std::make_unique<PointerReadouts>(controls_, settings_, state_, *canvas_, *surface_);
+    search_ = std::make_unique<SearchControls>(controls_, settings_, state_, files_,
+                                               [this] { saveInit(); });
     wire();
     initialState();
     view_->drawFrames(settings_.shownPoints, true);
@@ -698,7 +701,7 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
     switch (e) {
     case ViewEvent::PrepareRun:
         // The jump is known once the run has its sampling rate.
-        if (settings_.jumpPoints > 0) showJumpInSearchRange();
+        if (settings_.jumpPoints > 0) search_->showJump();
         break;
     case ViewEvent::RecomputeCepstrumRange: {
         const auto& vis = view_->visualization();
@@ -727,16 +730,6 @@ void VisualizationWindow::viewEvent(ViewEvent e) {
         break;
     }
 }
-
-void VisualizationWindow::showJumpInSearchRange() {
-    setText(Control::ViewerBestPartRangeLabel,
-            "Best part search range [" +
-                std::to_string(
-                    fmt::roundHalfEven(settings_.jumpPoints * 1000.0 / settings_.samplingRate)) +
-                "ms]");
-}
-
-// ---- creation --------------------------------------------------------------------------------
 
 void VisualizationWindow::initialState() {
     RunView& v = *view_;
@@ -1336,7 +1329,6 @@ void VisualizationWindow::wire() {
         if (links.showStartWindow) links.showStartWindow();
         state_.command = Command::Idle;
     });
-    onClick(Control::ViewerSearchButton, [this] { onSearchButton(); });
     for (Control c : {Control::ViewerSpectrumZoomInButton, Control::ViewerSpectrumZoomOutButton,
                       Control::ViewerSpectrumZoomResetButton, Control::ViewerCepstrumZoomInButton,
                       Control::ViewerCepstrumZoomOutButton, Control::ViewerCepstrumZoomResetButton})
@@ -1352,59 +1344,7 @@ void VisualizationWindow::wire() {
              [this](bool on) { setEnabled(Control::ViewerScratchButton, !on); });
     onToggle(Control::ViewerLockOutputBox, [this](bool on) { onLockOutput(on); });
     onToggle(Control::ViewerLockDiagnosticBox, [this](bool on) { onLockDiagnostic(on); });
-    onToggle(Control::ViewerLockSearchBox, [this](bool on) { onLockSearch(on); });
 
-    // Windows search group.
-    onToggle(Control::ViewerPrintBestPartProcessBox, [this](bool on) {
-        settings_.printBestPartProcess = on;
-        setVisible(Control::ViewerPrintOnlyBestPartsBox, on);
-    });
-    onToggle(Control::ViewerPrintOnlyBestPartsBox,
-             [this](bool on) { settings_.printOnlyBestParts = on; });
-    onToggle(Control::ViewerOverwriteReportsBox,
-             [this](bool on) { settings_.overwriteReports = on; });
-    onToggle(Control::ViewerPrintAllSoundsIndexBox,
-             [this](bool on) { settings_.printAllSoundsIndex = on; });
-    onToggle(Control::ViewerPrintSelectedSoundsIndexesBox,
-             [this](bool on) { settings_.printSelectedSoundsIndexes = on; });
-    onExit(Control::ViewerSearchGaussRangeEdit,
-           [this] { onRangeEditExit(Control::ViewerSearchGaussRangeEdit); });
-    onExit(Control::ViewerSearchBestPartRangeEdit,
-           [this] { onRangeEditExit(Control::ViewerSearchBestPartRangeEdit); });
-    QObject::connect(edit(Control::ViewerSearchExamplesEdit), &QLineEdit::textChanged,
-                     control(Control::ViewerSearchExamplesEdit), [this](const QString& t) {
-                         settings_.searchExamplesText = fromQt(t);
-                         if (auto v = integerOf(settings_.searchExamplesText);
-                             v && *v >= 0 && *v <= 32000)
-                             settings_.searchExamplesPerClass = std::uint16_t(*v);
-                         saveInit();
-                     });
-    // The diagnostic box's and the search group's edits take their value when the operator
-    // leaves them or presses Enter: applied at each keystroke, the first digit would rewind the
-    // run and take the focus away before the next one is typed.
-    onExit(Control::ViewerSearchAveragingEdit, [this] {
-        if (state_.windowsSearchRunning) return;
-        const std::string s = text(Control::ViewerSearchAveragingEdit);
-        settings_.typed.searchAveragingFrames = s;
-        const std::string what =
-            "The \"" + s + "\" in the \"" + caption(Control::ViewerSearchAveragingLabel) + "\"";
-        if (auto v = integerOf(s)) {
-            if (*v < 1) {
-                if (controls_.host) controls_.host->message(what + " must be >0!");
-            } else {
-                settings_.searchAveragingFrames = int(std::min<long long>(*v, 255));
-                settings_.averagingFrames = settings_.searchAveragingFrames;
-                settings_.averagingFramesPerStream[0] = std::uint32_t(settings_.averagingFrames);
-                setText(Control::ViewerAveragingFramesEdit,
-                        std::to_string(settings_.averagingFrames));
-            }
-        } else {
-            if (controls_.host) controls_.host->message(what + " is not an integer!");
-            control(Control::ViewerSearchAveragingEdit)->setFocus();
-        }
-        settings_.averagingFramesMax = std::uint16_t(settings_.averagingFrames);
-        post(Command::FramesChanged);
-    });
     // The operator's scrolling lets the next portion wait even in a continuous run, and draws it
     // again. A bar that moves because the window was resized is no scrolling of the operator's.
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
@@ -1458,7 +1398,7 @@ void VisualizationWindow::wire() {
         settings_.jumpPoints = std::uint16_t(std::clamp<long long>(*v, 1, 65535));
         setText(Control::ViewerJumpSamplesEdit, std::to_string(settings_.jumpPoints));
         setText(Control::StartJumpSamplesEdit, std::to_string(settings_.jumpPoints));
-        showJumpInSearchRange();
+        search_->showJump();
     });
     onExit(Control::ViewerGaussRatioEdit, [this] {
         const auto v = integerOf(text(Control::ViewerGaussRatioEdit));
@@ -1824,79 +1764,6 @@ void VisualizationWindow::onLockDiagnostic(bool locked) {
     }
     setChecked(Control::ViewerAveragingShowBox, true);
     setChecked(Control::ViewerShowGraphsBox, true);
-}
-
-void VisualizationWindow::onLockSearch(bool locked) {
-    for (Control c : {Control::ViewerSearchGroup, Control::ViewerSearchExamplesEdit,
-                      Control::ViewerSearchGaussRangeEdit, Control::ViewerSearchBestPartRangeEdit,
-                      Control::ViewerSearchAveragingEdit, Control::ViewerSearchStageEdit,
-                      Control::ViewerLockBreakBox, Control::ViewerPrintSelectedSoundsIndexesBox,
-                      Control::ViewerPrintBestPartProcessBox, Control::ViewerPrintOnlyBestPartsBox,
-                      Control::ViewerOverwriteReportsBox})
-        setEnabled(c, !locked);
-    if (!locked) {
-        setChecked(Control::ViewerStepwiseBox, true);
-        view_->event(ViewEvent::FocusNext);
-    }
-}
-
-void VisualizationWindow::onRangeEditExit(Control c) {
-    if (!controls_.host) return;
-    const bool gauss = c == Control::ViewerSearchGaussRangeEdit;
-    const Control label =
-        gauss ? Control::ViewerGaussRangeLabel : Control::ViewerBestPartRangeLabel;
-    const std::string t = text(c);
-    const RangeFieldCheck check = gauss ? checkGaussRangeText(t, caption(label), *controls_.host)
-                                        : checkBestPartRangeText(t, caption(label), *controls_.host);
-    (gauss ? settings_.searchGaussIndexRange : settings_.searchBestPartRange) = check.range;
-    if (check.rewritten) setText(c, *check.rewritten);
-    (gauss ? settings_.typed.searchGaussRange : settings_.typed.searchBestPartRange) = text(c);
-    if (check.refocus) control(c)->setFocus();
-}
-
-void VisualizationWindow::onSearchButton() {
-    const bool running = caption(Control::ViewerSearchButton) != searchIdleCaption;
-    state_.stripPageStart = std::numeric_limits<std::int32_t>::max();
-    for (Control c :
-         {Control::ViewerSearchExamplesEdit, Control::ViewerSearchGaussRangeEdit,
-          Control::ViewerSearchBestPartRangeEdit, Control::ViewerSearchAveragingEdit,
-          Control::ViewerSearchStageEdit, Control::ViewerBackButton,
-          Control::ViewerPrintSelectedSoundsIndexesBox, Control::ViewerPrintBestPartProcessBox,
-          Control::ViewerPrintOnlyBestPartsBox, Control::ViewerOverwriteReportsBox})
-        setEnabled(c, running);
-    if (running) {
-        setEnabled(Control::ViewerAveragingShowBox, true);
-        setText(Control::ViewerSearchButton, std::string(searchIdleCaption));
-        setEnabled(Control::ViewerSearchBestPartRangeEdit, true);
-        state_.searchBreakRequested = true;
-        if (files_.gauss.isOpen()) {
-            files_.gauss.flush();
-            files_.gauss.close();
-        }
-    } else if (controls_.host) {
-        setChecked(Control::ViewerAveragingShowBox, true);
-        setEnabled(Control::ViewerAveragingShowBox, false);
-        setEnabled(Control::ViewerSearchBestPartRangeEdit, false);
-        setChecked(Control::ViewerLockSearchBox, false);
-        view_->event(ViewEvent::FocusNext);
-        setChecked(Control::ViewerLockSearchBox, true);
-        setVisible(Control::ViewerShowT0AveragingBox, true);
-        setChecked(Control::ViewerShowT0AveragingBox, true);
-        settings_.rectangleFilling = std::uint16_t(settings_.windowWidth / 2 - 1);
-        setText(Control::ViewerRectangleFillingEdit, std::to_string(settings_.rectangleFilling));
-        state_.searchBreakRequested = false;
-        // A run is started without the Gauss search results file; the search asks for it when
-        // it is first needed (it closes the file when it ends), whichever other files the run
-        // has: the search tells for itself what else it misses.
-        if (!files_.gauss.isOpen()) openGaussFile(settings_, state_, files_, *controls_.host);
-        // The search runs over the whole signal; its stepping waits pass through this window's
-        // event loop.
-        WindowsSearchRun run;
-        run.strip = view_->stripHooks();
-        windowsSearch(settings_, state_, files_, *controls_.host, run, ">Button12Click");
-        setEnabled(Control::ViewerLockBreakBox, true);
-    }
-    setEnabled(Control::ViewerBackButton, true);
 }
 
 void VisualizationWindow::onAveragingFramesEntered() {

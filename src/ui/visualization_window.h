@@ -37,6 +37,7 @@ class Host;
 class Playback;
 class PointerReadouts;
 class QtCanvas;
+class SearchControls;
 struct RunFiles;
 class VisualizationWindow;
 
@@ -138,16 +139,12 @@ private:
     void fitStripToWindow();
     void drawCheckBoxFrames();
     void redrawSmallPanel();
-    void showJumpInSearchRange();
 
     void onCurveToggle(Control c);
     void onStepwise(bool on);
     void onShowGraphs(bool on);
     void onLockOutput(bool locked);
     void onLockDiagnostic(bool locked);
-    void onLockSearch(bool locked);
-    void onSearchButton();
-    void onRangeEditExit(Control c);
     void onAveragingFramesEntered();
     void onRectangleFillingExit();
     void onWindowShape(int index);
@@ -180,6 +177,7 @@ private:
     std::unique_ptr<Playback> playback_;
     std::unique_ptr<CategoryPanels> panels_;
     std::unique_ptr<PointerReadouts> readouts_;
+    std::unique_ptr<SearchControls> search_;
     bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;

@@ -58,7 +58,8 @@ CategoryPanels::CategoryPanels(ViewerControls& controls, AnalysisSettings& setti
 }
 
 void CategoryPanels::initialState() {
-    for (int k = 0; k < 4; ++k) controls_.setText(categoryNameLabels[k], settings_.categoryNames[k]);
+    for (int k = 0; k < 4; ++k)
+        controls_.setText(categoryNameLabels[k], settings_.categoryNames[k]);
     for (const auto& [c, header] : panelHeaders) controls_.setText(c, header);
 }
 
@@ -80,8 +81,7 @@ void CategoryPanels::togglePanelHeight(Control panel) {
         int allowance = 0;
         if (QScreen* s = QGuiApplication::primaryScreen())
             allowance = s->size().height() - s->availableGeometry().height();
-        w->resize(w->width(),
-                  std::max(80, viewerLayoutHeight - w->y() - allowance));
+        w->resize(w->width(), std::max(80, viewerLayoutHeight - w->y() - allowance));
         if (panel == Control::ViewerPhonPanel || panel == Control::ViewerPersonPanel) w->raise();
     } else {
         w->resize(w->width(), 80);

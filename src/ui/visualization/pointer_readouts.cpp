@@ -20,8 +20,8 @@ void PointerReadouts::read(int x, int y) {
     const double rate = settings_.samplingRate;
     const int n = settings_.windowWidth;
     const QPoint global = surface_.mapToGlobal(QPoint(x, y));
-    controls_.setText(Control::ViewerCoordinatesLabel,
-            "(x, y)=(" + std::to_string(global.x()) + ", " + std::to_string(global.y()) + ")");
+    controls_.setText(Control::ViewerCoordinatesLabel, "(x, y)=(" + std::to_string(global.x()) +
+                                                           ", " + std::to_string(global.y()) + ")");
     QLabel* readout = static_cast<QLabel*>(controls_.control(Control::ViewerReadoutLabel));
     const Rgb under = canvas_.pixel(x, y);
     const bool dark = under == colour::blue || under == colour::green || under == colour::olive ||
@@ -95,9 +95,9 @@ void PointerReadouts::read(int x, int y) {
         const bool db = controls_.isChecked(Control::ViewerFilterDbBox);
         const double v = 1 - (y - p.filterGraph.top) / sc.filterPanel.pixelsPerY - (db ? 1 : 0);
         controls_.setText(Control::ViewerSmallPanelTitleLabel,
-                "(" + std::to_string(fmt::roundHalfEven(b)) + ", " + std::to_string(y) + ")= (" +
-                    fmt::fixed(b * rate / n, 8, 0) + "Hz, " + fmt::fixed(v, 8, 3) + ")" +
-                    (db ? "dB)" : ")"));
+                          "(" + std::to_string(fmt::roundHalfEven(b)) + ", " + std::to_string(y) +
+                              ")= (" + fmt::fixed(b * rate / n, 8, 0) + "Hz, " +
+                              fmt::fixed(v, 8, 3) + ")" + (db ? "dB)" : ")"));
     } else if (x >= p.windowGraph.left && x <= p.windowGraph.right() && y >= p.windowGraph.top &&
                y <= p.windowGraph.bottom() && sc.windowPanel.pixelsPerX > 0) {
         controls_.setVisible(Control::ViewerReadoutLabel, false);
@@ -106,15 +106,16 @@ void PointerReadouts::read(int x, int y) {
         const double w = (p.windowGraph.bottom() - y + sc.windowPanel.baselineY / 1000.0) /
                          sc.windowPanel.pixelsPerY;
         controls_.setText(Control::ViewerWindowGraphTitleLabel,
-                "(" + std::to_string(fmt::roundHalfEven(t)) + ", " + std::to_string(y) + ")= (" +
-                    fmt::fixed(1000 * t / rate, 8, 3) + "ms, " + fmt::fixed(w, 8, 3) + ")");
+                          "(" + std::to_string(fmt::roundHalfEven(t)) + ", " + std::to_string(y) +
+                              ")= (" + fmt::fixed(1000 * t / rate, 8, 3) + "ms, " +
+                              fmt::fixed(w, 8, 3) + ")");
     } else {
         controls_.setVisible(Control::ViewerReadoutLabel, false);
         readout->move(p.signal.left + 10, p.signal.top + 16);
         controls_.setText(Control::ViewerSmallPanelTitleLabel,
-                controls_.view.visible(Control::ViewerSmallPanelTitleLabel)
-                    ? controls_.text(Control::ViewerSmallPanelTitleLabel)
-                    : "");
+                          controls_.view.visible(Control::ViewerSmallPanelTitleLabel)
+                              ? controls_.text(Control::ViewerSmallPanelTitleLabel)
+                              : "");
         controls_.setText(Control::ViewerWindowGraphTitleLabel, "Weighting windows shape");
     }
 }
