@@ -1,18 +1,19 @@
 #include "visualization_window.h"
+#include "screen_text.h"
 #include "visualization/category_panels.h"
+#include "visualization/diagnostic_box.h"
 #include "visualization/playback.h"
 #include "visualization/pointer_readouts.h"
 #include "visualization/search_controls.h"
-#include "screen_text.h"
 
 #include "analysis/band_filters.h"
 #include "analysis/weighting_windows.h"
 #include "banded_style.h"
+#include "base/format.h"
+#include "base/host.h"
 #include "files/file_choice.h"
 #include "files/init_file.h"
 #include "files/run_files.h"
-#include "base/format.h"
-#include "base/host.h"
 #include "qt_canvas.h"
 #include "run/stepping.h"
 #include "run/stream_selection.h"
@@ -408,16 +409,6 @@ QString shown(std::string_view text) {
     return s;
 }
 
-const Control harmonicsEdits[3] = {Control::ViewerHarmonicsSpacingEdit,
-                                   Control::ViewerHarmonicsShiftEdit,
-                                   Control::ViewerHarmonicsCountEdit};
-
-void paintBase(QWidget* w, QColor colour) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, colour);
-    w->setPalette(pal);
-}
-
 const char* const cepstrumRangeCaption = "Cepstrum range\r\n(click to show|hide)";
 
 } // namespace
@@ -473,9 +464,12 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
     useBandedPainting(*this);
     playback_ = std::make_unique<Playback>(controls_, settings_, state_);
     panels_ = std::make_unique<CategoryPanels>(controls_, settings_, [this] { saveInit(); });
-    readouts_ = std::make_unique<PointerReadouts>(controls_, settings_, state_, *canvas_, *surface_);
+    readouts_ =
+        std::make_unique<PointerReadouts>(controls_, settings_, state_, *canvas_, *surface_);
     search_ = std::make_unique<SearchControls>(controls_, settings_, state_, files_,
                                                [this] { saveInit(); });
+    diagnostic_ = std::make_unique<DiagnosticBox>(controls_, settings_, state_,
+                                                  [this] { search_->showJump(); });
     wire();
     initialState();
     view_->drawFrames(settings_.shownPoints, true);
@@ -589,7 +583,8 @@ void VisualizationWindow::placeControls() {
         if (row.standardize != none) put(row.standardize, surface_, QRect(866, y, 14, 13));
     }
     for (std::size_t i = 0; i < controlCount; ++i)
-        if (controls_.widgets[i] && !placed[i]) controls_.widgets[i]->setParent(surface_), controls_.widgets[i]->hide();
+        if (controls_.widgets[i] && !placed[i])
+            controls_.widgets[i]->setParent(surface_), controls_.widgets[i]->hide();
     // Group frames behind their neighbours, the cepstrum range caption over its edit.
     control(Control::ViewerDiagnosticGroup)->lower();
     control(Control::ViewerSearchGroup)->lower();
@@ -662,9 +657,8 @@ void VisualizationWindow::showControl(Control c) {
         return;
     }
     // The stepwise box says which performance it stands for, however its state was set.
-    const QString text = c == Control::ViewerStepwiseBox
-                             ? toQt(stepwiseBoxCaption(v.checked(c)))
-                             : shown(v.text(c));
+    const QString text =
+        c == Control::ViewerStepwiseBox ? toQt(stepwiseBoxCaption(v.checked(c))) : shown(v.text(c));
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
         if (box->isChecked() != v.checked(c)) box->setChecked(v.checked(c));
         if (!text.isEmpty() && box->text() != text) box->setText(text);
@@ -742,7 +736,8 @@ void VisualizationWindow::initialState() {
     for (std::size_t i = 0; i < controlCount; ++i) {
         const Control c = Control(i);
         const ControlInfo& info = controlInfo(c);
-        if (info.window == ControlWindow::Viewer && controls_.widgets[i] && !info.caption.starts_with("("))
+        if (info.window == ControlWindow::Viewer && controls_.widgets[i] &&
+            !info.caption.starts_with("("))
             v.setText(c, std::string(info.caption));
     }
     for (const Hint& h : hints) control(h.control)->setToolTip(shown(h.text));
@@ -1219,8 +1214,9 @@ void VisualizationWindow::wire() {
         state_.bordersRedrawRequested = true;
         if (!settings_.doPC && controls_.host)
             controls_.host->message("Turn on the \"" + caption(Control::ViewerForceF0Box) +
-                           "\" to see the T0 plot.\r" + "To do it unlock outputs, i.e. the \"" +
-                           caption(Control::ViewerLockOutputBox) + "\" at first");
+                                    "\" to see the T0 plot.\r" +
+                                    "To do it unlock outputs, i.e. the \"" +
+                                    caption(Control::ViewerLockOutputBox) + "\" at first");
     });
     onToggle(Control::ViewerT0DashLengthBox, [this](bool on) {
         state_.t0DashLength = on ? 5 : 16;
@@ -1249,25 +1245,12 @@ void VisualizationWindow::wire() {
     });
     onToggle(Control::ViewerFindT0Box, [this](bool) { copyCurveToggles(); });
     onToggle(Control::ViewerNeperBox, [this](bool on) { onNeper(on); });
-    onToggle(Control::ViewerSinusHarmonicsBox, [this](bool on) {
-        settings_.sinusHarmonics = on;
-        const Control edits[] = {Control::ViewerHarmonicsSpacingEdit,
-                                 Control::ViewerHarmonicsShiftEdit,
-                                 Control::ViewerHarmonicsCountEdit};
-        const std::uint16_t values[] = {settings_.harmonicsSpacing, settings_.harmonicsShift,
-                                        settings_.harmonicsCount};
-        const char* idle[] = {"space", "biass", "harm nbr"};
-        for (int k = 0; k < 3; ++k) {
-            setText(edits[k], on ? std::to_string(values[k]) : idle[k]);
-            setEnabled(edits[k], on);
-        }
-        post(Command::ParameterChanged);
-    });
     onToggle(Control::ViewerForceF0Box, [this](bool on) {
         settings_.forceF0 = on;
         setChecked(Control::StartAnalysisPCBox, on);
         setChecked(Control::ViewerAnalysisPCBox, on);
-        if (on && controls_.host) controls_.host->message("Calculation of F0 will be forced from now");
+        if (on && controls_.host)
+            controls_.host->message("Calculation of F0 will be forced from now");
         evaluateNeeds();
         post(Command::AskRestart);
     });
@@ -1310,16 +1293,18 @@ void VisualizationWindow::wire() {
     onClick(Control::ViewerScratchButton, [this] {
         setChecked(Control::ViewerShowGraphsBox, true);
         setChecked(Control::ViewerStepwiseBox, true);
-        if (controls_.host && controls_.host->ask("Restart from scratch?", Buttons::YesNo, true) == Answer::Yes)
+        if (controls_.host &&
+            controls_.host->ask("Restart from scratch?", Buttons::YesNo, true) == Answer::Yes)
             post(Command::Restart);
         setChecked(Control::ViewerScratchLockBox, true);
     });
     onClick(Control::ViewerFinishButton, [this] {
         saveInit();
         if (controls_.host &&
-            controls_.host->ask("Break the analysis?\r\nChoose rather \"Break\" button (if you have not "
-                       "done it yet) if you like to save all reults...",
-                       Buttons::YesNo, false, "FFT") == Answer::Yes) {
+            controls_.host->ask(
+                "Break the analysis?\r\nChoose rather \"Break\" button (if you have not "
+                "done it yet) if you like to save all reults...",
+                Buttons::YesNo, false, "FFT") == Answer::Yes) {
             if (links.quit) links.quit();
         }
     });
@@ -1353,91 +1338,10 @@ void VisualizationWindow::wire() {
             post(Command::Recompute);
         });
 
-    // Diagnostic box.
-    onExit(Control::ViewerAveragingFramesEdit, [this] {
-        const std::string t = text(Control::ViewerAveragingFramesEdit);
-        if (integerOf(t)) {
-            onAveragingFramesEntered();
-            return;
-        }
-        if (controls_.host)
-            controls_.host->message("The \"" + t + "\" in the \"" +
-                           caption(Control::ViewerAveragingFramesLabel) + "\" is not an integer!");
-        control(Control::ViewerAveragingFramesEdit)->setFocus();
-        post(Command::FramesChanged);
-    });
-    onExit(Control::ViewerRectangleFillingEdit, [this] { onRectangleFillingExit(); });
-    onExit(Control::ViewerLifterEdit, [this] {
-        settings_.typed.lifterThreshold = text(Control::ViewerLifterEdit);
-        const std::string back = setLifterThreshold(settings_, settings_.typed.lifterThreshold);
-        setText(Control::ViewerLifterEdit, back);
-        post(Command::Recompute, false);
-    });
-    onExit(Control::ViewerWindowWidthEdit, [this] {
-        settings_.typed.windowWidth = text(Control::ViewerWindowWidthEdit);
-        if (controls_.host) {
-            try {
-                setWindowWidth(settings_, state_, *controls_.host, settings_.typed.windowWidth);
-                state_.averagingRunActive = true;
-            } catch (const std::exception&) {
-                // A refused width is dropped without a message; the edit keeps the text.
-            }
-        }
-        post(Command::Recompute, true);
-    });
-    onExit(Control::ViewerJumpSamplesEdit, [this] {
-        const std::string t = text(Control::ViewerJumpSamplesEdit);
-        const auto v = integerOf(t);
-        if (!v) {
-            if (controls_.host)
-                controls_.host->message("Error in " + caption(Control::ViewerJumpSamplesLabel) + ". The " +
-                               t + " is not an integer");
-            return;
-        }
-        // The stepping needs a hop of 1 to 65535 samples.
-        settings_.jumpPoints = std::uint16_t(std::clamp<long long>(*v, 1, 65535));
-        setText(Control::ViewerJumpSamplesEdit, std::to_string(settings_.jumpPoints));
-        setText(Control::StartJumpSamplesEdit, std::to_string(settings_.jumpPoints));
-        search_->showJump();
-    });
-    onExit(Control::ViewerGaussRatioEdit, [this] {
-        const auto v = integerOf(text(Control::ViewerGaussRatioEdit));
-        const auto dev = integerOf(text(Control::ViewerGaussDeviationEdit));
-        if (!v || !dev) {
-            if (controls_.host)
-                controls_.host->message("'" +
-                               (v ? text(Control::ViewerGaussDeviationEdit)
-                                  : text(Control::ViewerGaussRatioEdit)) +
-                               "' is not a valid integer value");
-        } else {
-            // The divisor must be at least 1.
-            settings_.gaussRatioDivisor = std::uint16_t(std::clamp<long long>(*v, 1, 65535));
-            settings_.gaussDeviationPoints = std::int32_t(*dev);
-            settings_.gaussDeviation = double(*dev) / settings_.gaussRatioDivisor;
-            state_.weightsDirty = true;
-            setText(Control::ViewerGaussDeviationLabel,
-                    "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor));
-        }
-        post(Command::ParameterChanged);
-    });
     onExit(Control::ViewerCepstrumRangeEdit, [this] { onCepstrumRangeExit(); });
     QObject::connect(edit(Control::ViewerCepstrumRangeEdit), &QLineEdit::returnPressed,
                      control(Control::ViewerCepstrumRangeEdit), [this] { onCepstrumRangeExit(); });
 
-    // Labels and panels that answer a click.
-    for (Control c : {Control::ViewerGaussIncLabel, Control::ViewerGaussDecLabel,
-                      Control::ViewerHarmonicsIncLabel, Control::ViewerHarmonicsDecLabel,
-                      Control::ViewerHarmonicsSpacingEdit, Control::ViewerHarmonicsShiftEdit,
-                      Control::ViewerHarmonicsCountEdit})
-        control(c)->installEventFilter(this);
-    for (Control c : harmonicsEdits) {
-        onExit(c, [this, c] { onHarmonicsExit(c); });
-    }
-    onExit(Control::ViewerGaussDeviationEdit, [this] {
-        settings_.typed.gaussDeviation = text(Control::ViewerGaussDeviationEdit);
-        state_.weightsDirty = true;
-        post(Command::ParameterChanged);
-    });
     control(Control::ViewerCepstrumRangeLabel)->installEventFilter(this);
 }
 
@@ -1491,22 +1395,8 @@ void VisualizationWindow::fitStripToWindow() {
 }
 
 bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        for (Control c : harmonicsEdits)
-            if (watched == control(c)) selectHarmonicsEdit(c);
-    if (event->type() != QEvent::MouseButtonRelease)
-        return QScrollArea::eventFilter(watched, event);
-    if (watched == control(Control::ViewerGaussIncLabel) ||
-        watched == control(Control::ViewerGaussDecLabel)) {
-        onGaussStep(watched == control(Control::ViewerGaussIncLabel));
-        return true;
-    }
-    if (watched == control(Control::ViewerHarmonicsIncLabel) ||
-        watched == control(Control::ViewerHarmonicsDecLabel)) {
-        onHarmonicsStep(watched == control(Control::ViewerHarmonicsIncLabel));
-        return true;
-    }
-    if (watched == control(Control::ViewerCepstrumRangeLabel)) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched == control(Control::ViewerCepstrumRangeLabel)) {
         onCepstrumRangeLabel();
         return true;
     }
@@ -1727,9 +1617,10 @@ void VisualizationWindow::onLockOutput(bool locked) {
     if (controls_.host) controls_.host->processEvents();
     const std::string cap = caption(Control::ViewerLockOutputBox);
     if (unlocked && controls_.host)
-        controls_.host->message("Any change in the outputs streams content will start analysis from "
-                       "scratch.\r\nNothing, but a report additions, will be saved when the \"" +
-                       cap + "\" is not checked");
+        controls_.host->message(
+            "Any change in the outputs streams content will start analysis from "
+            "scratch.\r\nNothing, but a report additions, will be saved when the \"" +
+            cap + "\" is not checked");
     if (files_.report.isOpen()) {
         files_.report.write(
             "\r>>>>>>>>\rThe \"" + cap + "=" + (locked ? "True" : "False") +
@@ -1748,13 +1639,15 @@ void VisualizationWindow::onLockDiagnostic(bool locked) {
     if (!locked) setChecked(Control::ViewerStepwiseBox, true);
     if (!state_.windowsSearchRunning && controls_.host) {
         if (!locked)
-            controls_.host->message("After locking you will be offered to restart analysis from "
-                           "scratch\r\n- it is a must if you have changed the sweeping windows "
-                           "width or averaging parameter, etc.");
-        else if (controls_.host->ask("Restart from scratch (due to relocking the \"Diagnostic Box\")?\r\n- "
-                            "it is a must if you have changed the sweeping windows width or "
-                            "averaging parameter, etc.",
-                            Buttons::YesNo, true) == Answer::Yes)
+            controls_.host->message(
+                "After locking you will be offered to restart analysis from "
+                "scratch\r\n- it is a must if you have changed the sweeping windows "
+                "width or averaging parameter, etc.");
+        else if (controls_.host->ask(
+                     "Restart from scratch (due to relocking the \"Diagnostic Box\")?\r\n- "
+                     "it is a must if you have changed the sweeping windows width or "
+                     "averaging parameter, etc.",
+                     Buttons::YesNo, true) == Answer::Yes)
             post(Command::AskRestart);
     }
     setVisible(Control::ViewerShowT0AveragingBox, !locked);
@@ -1764,58 +1657,6 @@ void VisualizationWindow::onLockDiagnostic(bool locked) {
     }
     setChecked(Control::ViewerAveragingShowBox, true);
     setChecked(Control::ViewerShowGraphsBox, true);
-}
-
-void VisualizationWindow::onAveragingFramesEntered() {
-    const std::string t = text(Control::ViewerAveragingFramesEdit);
-    settings_.typed.averagingFrames = t;
-    const std::string what =
-        "The \"" + t + "\" in the \"" + caption(Control::ViewerAveragingFramesLabel) + "\"";
-    if (const auto v = integerOf(t)) {
-        if (*v <= 0) {
-            // The count stays in force: the averaging needs 1 to 255 frames.
-            if (controls_.host) controls_.host->message(what + " must be >0!");
-        } else {
-            if (*v >= 256) {
-                if (controls_.host) controls_.host->message(what + " must be <256!");
-                settings_.averagingFrames = 255;
-                setText(Control::ViewerAveragingFramesEdit, "255");
-            } else {
-                settings_.averagingFrames = std::int32_t(*v);
-            }
-            settings_.averagingFramesPerStream[0] = std::uint32_t(settings_.averagingFrames);
-            setText(Control::StartAveragingFramesEdit, text(Control::ViewerAveragingFramesEdit));
-            const CurveToggles& c = settings_.curves;
-            if (settings_.averagingFrames == 1 &&
-                (c.varyingPS || c.constantPS || c.varyingPC || c.constantPC) && controls_.host)
-                controls_.host->message("Averaged frames number is=1 so plots of cPS and cPC will be = PS "
-                               "or PC, and plots of vPs and of vPC will be = 0");
-        }
-    }
-    std::uint32_t most = std::uint32_t(settings_.averagingFrames);
-    if (settings_.doMultiMean)
-        for (std::size_t k = 0;
-             k <= settings_.streamSlotCount && k < settings_.averagingFramesPerStream.size(); ++k)
-            most = std::max(most, settings_.averagingFramesPerStream[k]);
-    settings_.averagingFramesMax = std::uint16_t(most);
-    post(Command::ParameterChanged);
-}
-
-void VisualizationWindow::onRectangleFillingExit() {
-    state_.weightsDirty = true;
-    const std::string t = text(Control::ViewerRectangleFillingEdit);
-    settings_.typed.rectangleFilling = t;
-    const auto v = integerOf(t);
-    const int half = settings_.windowWidth / 2;
-    // A text that is no integer, or a negative one, keeps the filling at its least, 1.
-    long long f = v && *v >= 0 ? *v % half : 1;
-    if (f < 1) f = 1;
-    settings_.rectangleFilling = std::uint16_t(f);
-    settings_.rectangleFillingEntry = std::int32_t(f);
-    setText(Control::ViewerRectangleFillingEdit, std::to_string(f));
-    setText(Control::StartRectangleFillingEdit, std::to_string(f));
-    settings_.typed.rectangleFilling = std::to_string(f);
-    post(Command::ParameterChanged);
 }
 
 void VisualizationWindow::onWindowShape(int index) {
@@ -1832,7 +1673,8 @@ void VisualizationWindow::onWindowShape(int index) {
                 "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor));
     setVisible(Control::ViewerWindowGraphTitleLabel, true);
     if (!isChecked(Control::ViewerWindowsGraphOffBox)) {
-        const auto* b = controls_.groups[std::size_t(Control::ViewerWindowShapeGroup)]->button(index);
+        const auto* b =
+            controls_.groups[std::size_t(Control::ViewerWindowShapeGroup)]->button(index);
         setText(Control::ViewerWindowGraphTitleLabel,
                 "Weighting window \"" + fromQt(b->text()) + "\"");
     }
@@ -1928,82 +1770,14 @@ void VisualizationWindow::onCepstrumRangeExit() {
     while (b < t.data() + t.size() && *b == ' ') ++b;
     const auto [end, error] = std::from_chars(b, t.data() + t.size(), value);
     if (error != std::errc{} || end != t.data() + t.size() || b == end) {
-        if (controls_.host) controls_.host->message("'" + t + "' is not a valid floating point value");
+        if (controls_.host)
+            controls_.host->message("'" + t + "' is not a valid floating point value");
         return;
     }
     vis.cepstrumRange = std::uint16_t(std::clamp(std::trunc(value), 0.0, 65535.0));
     setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
     post(Command::Recompute, false);
     vis.keepCepstrumRange = true;
-}
-
-void VisualizationWindow::onGaussStep(bool up) {
-    const auto v = integerOf(text(Control::ViewerGaussDeviationEdit));
-    if (!v || *v < 0) {
-        // A numerator that is no count starts again from 0.
-        setText(Control::ViewerGaussDeviationEdit, "0");
-    } else {
-        const long long next = up ? std::min<long long>(*v + 1, 65535) : (*v > 0 ? *v - 1 : 0);
-        setText(Control::ViewerGaussDeviationEdit, std::to_string(next));
-    }
-    state_.weightsDirty = true;
-    post(Command::ParameterChanged);
-}
-
-int VisualizationWindow::harmonicsIndex(Control c) const {
-    for (int k = 0; k < 3; ++k)
-        if (harmonicsEdits[k] == c) return k;
-    return 0;
-}
-
-void VisualizationWindow::storeHarmonic(Control c, long long value) {
-    const auto v = std::uint16_t(value);
-    switch (harmonicsIndex(c)) {
-    case 0:
-        settings_.harmonicsSpacing = v;
-        break;
-    case 1:
-        settings_.harmonicsShift = v;
-        break;
-    default:
-        settings_.harmonicsCount = v;
-        break;
-    }
-    setText(c, std::to_string(value));
-}
-
-void VisualizationWindow::selectHarmonicsEdit(Control selected) {
-    selectedHarmonic_ = selected;
-    for (Control c : harmonicsEdits)
-        paintBase(control(c), c == selected ? QColor(Qt::red) : QColor(Qt::green));
-}
-
-void VisualizationWindow::onHarmonicsExit(Control c) {
-    const std::string t = text(c);
-    auto v = integerOf(t);
-    if (!v || *v < 0 || *v > 65535) {
-        if (controls_.host) controls_.host->message("The \"" + t + "\" is not an integer number, correct it!");
-        v = 65535;
-        control(c)->setFocus();
-    }
-    // The generator needs at least one harmonic.
-    if (c == Control::ViewerHarmonicsCountEdit && *v < 1) v = 1;
-    storeHarmonic(c, *v);
-    post(Command::ParameterChanged);
-}
-
-void VisualizationWindow::onHarmonicsStep(bool up) {
-    const Control c = selectedHarmonic_;
-    const long long v = integerOf(text(c)).value_or(0);
-    long long next = v;
-    if (up)
-        next = v < 65535 ? v + 1 : v;
-    else if (c == Control::ViewerHarmonicsCountEdit)
-        next = v <= 1 ? 1 : v - 1;
-    else
-        next = v > 0 ? v - 1 : 0; // a spacing or shift of 0 stays 0
-    storeHarmonic(c, next);
-    post(Command::ParameterChanged);
 }
 
 void VisualizationWindow::readPointer(int x, int y) {

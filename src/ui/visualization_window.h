@@ -33,6 +33,7 @@ class QTimer;
 namespace spectral {
 
 class CategoryPanels;
+class DiagnosticBox;
 class Host;
 class Playback;
 class PointerReadouts;
@@ -145,8 +146,6 @@ private:
     void onShowGraphs(bool on);
     void onLockOutput(bool locked);
     void onLockDiagnostic(bool locked);
-    void onAveragingFramesEntered();
-    void onRectangleFillingExit();
     void onWindowShape(int index);
     void onNeper(bool on);
     void onCepstrumRangeExit();
@@ -159,12 +158,6 @@ private:
     bool multiMeanStandardized() const;
     Control standardizeBoxOf(Stream stream) const;
     void onStandardize(Control c);
-    void onGaussStep(bool up);
-    void onHarmonicsExit(Control c);
-    void onHarmonicsStep(bool up);
-    void selectHarmonicsEdit(Control c);
-    int harmonicsIndex(Control c) const;
-    void storeHarmonic(Control c, long long value);
 
     AnalysisSettings& settings_;
     RunState& state_;
@@ -178,12 +171,12 @@ private:
     std::unique_ptr<CategoryPanels> panels_;
     std::unique_ptr<PointerReadouts> readouts_;
     std::unique_ptr<SearchControls> search_;
+    std::unique_ptr<DiagnosticBox> diagnostic_;
     bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
     QTimer* repaintTimer_ = nullptr;
     bool standardizationChanged_ = false;
-    Control selectedHarmonic_ = Control::ViewerHarmonicsSpacingEdit;
 };
 
 } // namespace spectral
