@@ -3,6 +3,7 @@
 #include "visualization/category_panels.h"
 #include "visualization/diagnostic_box.h"
 #include "visualization/playback.h"
+#include "visualization/plot_ranges.h"
 #include "visualization/pointer_readouts.h"
 #include "visualization/search_controls.h"
 
@@ -409,8 +410,6 @@ QString shown(std::string_view text) {
     return s;
 }
 
-const char* const cepstrumRangeCaption = "Cepstrum range\r\n(click to show|hide)";
-
 } // namespace
 
 // The window image with the plots; the pointer read-outs follow the mouse over it.
@@ -468,6 +467,7 @@ VisualizationWindow::VisualizationWindow(AnalysisSettings& settings, RunState& s
         std::make_unique<PointerReadouts>(controls_, settings_, state_, *canvas_, *surface_);
     search_ = std::make_unique<SearchControls>(controls_, settings_, state_, files_,
                                                [this] { saveInit(); });
+    ranges_ = std::make_unique<PlotRanges>(controls_, settings_);
     diagnostic_ = std::make_unique<DiagnosticBox>(controls_, settings_, state_,
                                                   [this] { search_->showJump(); });
     wire();
@@ -813,7 +813,7 @@ void VisualizationWindow::initialState() {
         {Control::ViewerLockSearchBox, "Lock \"" + caption(Control::ViewerSearchGroup) + "\""},
         {Control::ViewerT0DashLengthBox,
          "T0 Dash Length change, now=" + std::to_string(state_.t0DashLength)},
-        {Control::ViewerCepstrumRangeLabel, cepstrumRangeCaption},
+        {Control::ViewerCepstrumRangeLabel, PlotRanges::cepstrumRangeCaption},
         {Control::ViewerJumpSamplesEdit, std::to_string(settings_.jumpPoints)},
         {Control::ViewerLifterEdit, std::to_string(settings_.lifterThreshold)},
         {Control::ViewerWindowWidthEdit, std::to_string(settings_.windowWidth)},
@@ -1087,15 +1087,11 @@ void VisualizationWindow::activate() {
 // ---- wiring ----------------------------------------------------------------------------------
 
 void VisualizationWindow::wire() {
-    auto edit = [this](Control c) { return controls_.as<QLineEdit>(c); };
     auto onToggle = [this](Control c, std::function<void(bool)> handler) {
         controls_.onToggle(c, std::move(handler));
     };
     auto onClick = [this](Control c, std::function<void()> handler) {
         controls_.onClick(c, std::move(handler));
-    };
-    auto onExit = [this](Control c, std::function<void()> handler) {
-        controls_.onExit(c, std::move(handler));
     };
     // The edits' texts follow the typing, so a handler reads what is shown.
     for (std::size_t i = 0; i < controlCount; ++i)
@@ -1174,21 +1170,6 @@ void VisualizationWindow::wire() {
             copyCurveToggles();
             post(Command::Recompute, false);
         });
-    onToggle(Control::ViewerBigScaleBox, [this](bool on) {
-        auto& vis = view_->visualization();
-        const int r = on ? vis.cepstrumRangeBase * 8 : vis.cepstrumRangeBase;
-        vis.cepstrumRange = std::uint16_t(std::min(r, 65535));
-        vis.keepCepstrumRange = true;
-        post(Command::Recompute, false);
-    });
-    onToggle(Control::ViewerWideCepstraBox, [this](bool on) {
-        settings_.wideCepstra = on;
-        auto& vis = view_->visualization();
-        vis.cepstrumPlotPoints =
-            std::uint16_t(on ? settings_.lifterThreshold : settings_.shownPoints);
-        vis.cepstrumXScale = double(view_->panels().cepstrum.width) / vis.cepstrumPlotPoints;
-        post(Command::Recompute);
-    });
     onToggle(Control::ViewerOneSidedBox, [this](bool on) {
         copyCurveToggles();
         settings_.showHalfPoints = on;
@@ -1244,7 +1225,6 @@ void VisualizationWindow::wire() {
         post(Command::RewindRunOn);
     });
     onToggle(Control::ViewerFindT0Box, [this](bool) { copyCurveToggles(); });
-    onToggle(Control::ViewerNeperBox, [this](bool on) { onNeper(on); });
     onToggle(Control::ViewerForceF0Box, [this](bool on) {
         settings_.forceF0 = on;
         setChecked(Control::StartAnalysisPCBox, on);
@@ -1314,10 +1294,6 @@ void VisualizationWindow::wire() {
         if (links.showStartWindow) links.showStartWindow();
         state_.command = Command::Idle;
     });
-    for (Control c : {Control::ViewerSpectrumZoomInButton, Control::ViewerSpectrumZoomOutButton,
-                      Control::ViewerSpectrumZoomResetButton, Control::ViewerCepstrumZoomInButton,
-                      Control::ViewerCepstrumZoomOutButton, Control::ViewerCepstrumZoomResetButton})
-        onClick(c, [this, c] { onZoom(c); });
 
     onToggle(Control::ViewerStepwiseBox, [this](bool on) { onStepwise(on); });
     onToggle(Control::ViewerShowGraphsBox, [this](bool on) { onShowGraphs(on); });
@@ -1337,12 +1313,6 @@ void VisualizationWindow::wire() {
             state_.forceWait = true;
             post(Command::Recompute);
         });
-
-    onExit(Control::ViewerCepstrumRangeEdit, [this] { onCepstrumRangeExit(); });
-    QObject::connect(edit(Control::ViewerCepstrumRangeEdit), &QLineEdit::returnPressed,
-                     control(Control::ViewerCepstrumRangeEdit), [this] { onCepstrumRangeExit(); });
-
-    control(Control::ViewerCepstrumRangeLabel)->installEventFilter(this);
 }
 
 bool VisualizationWindow::event(QEvent* e) {
@@ -1392,15 +1362,6 @@ void VisualizationWindow::fitStripToWindow() {
     // command the operator has posted. A continuous run goes on and draws its next portion in
     // the new strip; only a stepwise run draws its portion again at once.
     if (state_.command == Command::Idle && settings_.stepwise) post(Command::Recompute, false);
-}
-
-bool VisualizationWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        watched == control(Control::ViewerCepstrumRangeLabel)) {
-        onCepstrumRangeLabel();
-        return true;
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 // ---- handlers --------------------------------------------------------------------------------
@@ -1681,103 +1642,6 @@ void VisualizationWindow::onWindowShape(int index) {
     setEnabled(Control::ViewerGaussRatioEdit, gauss);
     state_.weightsDirty = true;
     post(Command::ParameterChanged);
-}
-
-void VisualizationWindow::onNeper(bool on) {
-    settings_.neperScale = on;
-    auto& vis = view_->visualization();
-    if (on) {
-        settings_.spectrumRange = 10;
-        vis.cepstrumRange = std::uint16_t(vis.cepstrumRangeBase >> 3);
-    } else {
-        settings_.spectrumRange = settings_.spectrumRangeDefault;
-        vis.cepstrumRange = vis.cepstrumRangeBase;
-    }
-    vis.keepCepstrumRange = true;
-    post(Command::ScaleChanged);
-}
-
-void VisualizationWindow::onZoom(Control c) {
-    auto& vis = view_->visualization();
-    auto ratio = [](int base, int range) { return fmt::fixed(double(base) / range, 15, 3); };
-    const bool spectrum = c == Control::ViewerSpectrumZoomInButton ||
-                          c == Control::ViewerSpectrumZoomOutButton ||
-                          c == Control::ViewerSpectrumZoomResetButton;
-    if (spectrum) {
-        std::uint16_t& r = settings_.spectrumRange;
-        const int base = settings_.spectrumRangeDefault;
-        if (c == Control::ViewerSpectrumZoomInButton) {
-            if (r > 2) r = std::uint16_t(fmt::roundHalfEven(r / 2.0L));
-            setText(Control::ViewerSpectrumZoomLabel, "Augmentation " + ratio(base, r));
-        } else if (c == Control::ViewerSpectrumZoomOutButton) {
-            if (r < 32768) r = std::uint16_t(r * 2);
-            setText(Control::ViewerSpectrumZoomLabel, "Augmentation " + ratio(base, r));
-        } else {
-            r = std::uint16_t(base);
-            setText(Control::ViewerSpectrumZoomLabel, "Augmentation 1");
-            setText(Control::ViewerSpectrumZoomResetButton, "Reset " + std::to_string(base));
-        }
-        setChecked(Control::ViewerStepwiseBox, true);
-        view_->visualization().redrawFrames = false;
-        post(Command::Recompute, false);
-        return;
-    }
-    std::uint16_t& r = vis.cepstrumRange;
-    if (c == Control::ViewerCepstrumZoomInButton) {
-        if (r > 1) r = std::uint16_t(fmt::roundHalfEven(r / 2.0L));
-        setText(Control::ViewerCepstrumZoomLabel,
-                "Augmentation " + ratio(vis.cepstrumRangeBase, r));
-    } else if (c == Control::ViewerCepstrumZoomOutButton) {
-        if (r < 32768) r = std::uint16_t(r * 2);
-        setText(Control::ViewerCepstrumZoomLabel,
-                "Augmentation " + ratio(vis.cepstrumRangeBase, r));
-    } else {
-        r = vis.cepstrumRangeBase;
-        setText(Control::ViewerCepstrumZoomLabel, "Augmentation 1");
-        setText(Control::ViewerCepstrumZoomResetButton,
-                "Reset " + std::to_string(vis.cepstrumRangeBase));
-    }
-    setText(Control::ViewerCepstrumRangeEdit, std::to_string(r));
-    setChecked(Control::ViewerStepwiseBox, true);
-    vis.keepCepstrumRange = true;
-    post(Command::Recompute);
-}
-
-void VisualizationWindow::onCepstrumRangeLabel() {
-    const bool show = !view_->visible(Control::ViewerCepstrumRangeEdit);
-    setVisible(Control::ViewerCepstrumRangeEdit, show);
-    QWidget* label = control(Control::ViewerCepstrumRangeLabel);
-    const QRect e = control(Control::ViewerCepstrumRangeEdit)->geometry();
-    auto& vis = view_->visualization();
-    if (show) {
-        setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
-        label->move(e.right() + 4, label->y());
-        setText(Control::ViewerCepstrumRangeLabel,
-                "Click e.g.\r\n\"" + caption(Control::ViewerRepaintButton) + "\"\r\nto execute");
-        vis.keepCepstrumRange = true;
-    } else {
-        label->move(e.left(), label->y());
-        setText(Control::ViewerCepstrumRangeLabel, cepstrumRangeCaption);
-    }
-}
-
-void VisualizationWindow::onCepstrumRangeExit() {
-    auto& vis = view_->visualization();
-    vis.cepstrumRangeBase = vis.cepstrumRange;
-    const std::string t = text(Control::ViewerCepstrumRangeEdit);
-    double value = 0;
-    const char* b = t.data();
-    while (b < t.data() + t.size() && *b == ' ') ++b;
-    const auto [end, error] = std::from_chars(b, t.data() + t.size(), value);
-    if (error != std::errc{} || end != t.data() + t.size() || b == end) {
-        if (controls_.host)
-            controls_.host->message("'" + t + "' is not a valid floating point value");
-        return;
-    }
-    vis.cepstrumRange = std::uint16_t(std::clamp(std::trunc(value), 0.0, 65535.0));
-    setText(Control::ViewerCepstrumRangeEdit, std::to_string(vis.cepstrumRange));
-    post(Command::Recompute, false);
-    vis.keepCepstrumRange = true;
 }
 
 void VisualizationWindow::readPointer(int x, int y) {

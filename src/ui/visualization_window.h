@@ -36,6 +36,7 @@ class CategoryPanels;
 class DiagnosticBox;
 class Host;
 class Playback;
+class PlotRanges;
 class PointerReadouts;
 class QtCanvas;
 class SearchControls;
@@ -107,7 +108,6 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Surface;
@@ -147,10 +147,6 @@ private:
     void onLockOutput(bool locked);
     void onLockDiagnostic(bool locked);
     void onWindowShape(int index);
-    void onNeper(bool on);
-    void onCepstrumRangeExit();
-    void onCepstrumRangeLabel();
-    void onZoom(Control c);
     void onOutput(Control box, bool on);
     void onMultiMean(bool on);
     void onBundle(int bundle);
@@ -172,6 +168,7 @@ private:
     std::unique_ptr<PointerReadouts> readouts_;
     std::unique_ptr<SearchControls> search_;
     std::unique_ptr<DiagnosticBox> diagnostic_;
+    std::unique_ptr<PlotRanges> ranges_;
     bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
