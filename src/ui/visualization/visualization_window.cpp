@@ -1,4 +1,4 @@
-#include "visualization_window.h"
+#include "visualization/visualization_window.h"
 #include "screen_text.h"
 #include "visualization/category_panels.h"
 #include "visualization/diagnostic_box.h"
