@@ -8,6 +8,12 @@
 // with the start window): what the core writes (texts, checks, enabled states) lands on the
 // widgets, and a widget whose state changes that way runs its handler as a click would. Setting
 // a control to the state it already has runs nothing.
+//
+// This class builds the widgets (viewer_layout), keeps them in step with the view, repaints,
+// activates and resizes, and wires its parts, each of which holds one concern with its controls'
+// handlers: playback, category_panels, pointer_readouts, search_controls, diagnostic_box,
+// plot_ranges. The curve toggles, the outputs and standardization, navigation and the locks are
+// still handled here: they share the underlines, the needs evaluation and the output lock.
 #pragma once
 
 #include "analysis/settings.h"
