@@ -10,6 +10,9 @@
 #   search    the windows search                            uses ..., run
 #   plot      drawing on a canvas                           uses ..., run, search
 #   batch     the headless tool                             uses everything below it
+# Above the core, the windows (src/ui): each window's parts in a folder of its own
+# (visualization/, start/), which may use the core and src/ui's shared pieces (canvas, host,
+# style, view) but never the other window's parts: the program's owner wires the two windows.
 set -euo pipefail
 core="$(cd "$(dirname "$0")/.." && pwd)/src/core"
 declare -A allowed=(
@@ -40,5 +43,16 @@ while IFS= read -r file; do
         fi
     done < <(sed -n -E 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+)/.*@\1@p' "$file" | sort -u)
 done < <(find "$core" -name '*.h' -o -name '*.cpp')
+ui="$(dirname "$core")/ui"
+declare -A foreign=([visualization]="start" [start]="visualization")
+for part in "${!foreign[@]}"; do
+    [ -d "$ui/$part" ] || continue
+    while IFS= read -r file; do
+        if grep -q -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"${foreign[$part]}/" "$file"; then
+            echo "${file#"$(dirname "$ui")"/}: a part of ui/$part/ includes a header of ui/${foreign[$part]}/"
+            status=1
+        fi
+    done < <(find "$ui/$part" -name '*.h' -o -name '*.cpp')
+done
 [ $status -eq 0 ] && echo "layers kept: every include points down"
 exit $status

@@ -5,7 +5,7 @@
 
 #include "files/run_files.h"
 #include "qt_host.h"
-#include "visualization_window.h"
+#include "visualization/visualization_window.h"
 
 #include <filesystem>
 #include <functional>

@@ -3,7 +3,7 @@
 //   render-window OUT.png [--portion K] [--seconds S]
 #include "file_answering_host.h"
 #include "run/run_driver.h"
-#include "visualization_window.h"
+#include "visualization/visualization_window.h"
 #include "vowel_synth.h"
 
 #include <QAbstractButton>

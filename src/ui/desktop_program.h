@@ -4,7 +4,7 @@
 #pragma once
 
 #include "start_window.h"
-#include "visualization_window.h"
+#include "visualization/visualization_window.h"
 
 #include <functional>
 #include <memory>

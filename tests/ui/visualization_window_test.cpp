@@ -10,7 +10,7 @@
 #include "scripted_qt_host.h"
 #include "run/run_driver.h"
 #include "support/test_files.h"
-#include "visualization_window.h"
+#include "visualization/visualization_window.h"
 #include "vowel_synth.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,16 @@
 // with the start window): what the core writes (texts, checks, enabled states) lands on the
 // widgets, and a widget whose state changes that way runs its handler as a click would. Setting
 // a control to the state it already has runs nothing.
+//
+// This class builds the widgets (viewer_layout), keeps them in step with the view, repaints,
+// activates and resizes, and wires its parts, each of which holds one concern with its controls'
+// handlers: playback, category_panels, pointer_readouts, search_controls, diagnostic_box,
+// plot_ranges. The curve toggles, the outputs and standardization, navigation and the locks are
+// still handled here: they share the underlines, the needs evaluation and the output lock.
 #pragma once
 
 #include "analysis/settings.h"
+#include "visualization/viewer_controls.h"
 #include "windows_view.h"
 
 #include <QScrollArea>
@@ -31,8 +38,14 @@ class QTimer;
 
 namespace spectral {
 
+class CategoryPanels;
+class DiagnosticBox;
 class Host;
+class Playback;
+class PlotRanges;
+class PointerReadouts;
 class QtCanvas;
+class SearchControls;
 struct RunFiles;
 class VisualizationWindow;
 
@@ -56,9 +69,8 @@ struct VisualizationLinks {
 
 class VisualizationWindow : public QScrollArea {
 public:
-    // The reference layout's client area.
-    static constexpr int layoutWidth = 1884;
-    static constexpr int layoutHeight = 1001;
+    static constexpr int layoutWidth = viewerLayoutWidth;
+    static constexpr int layoutHeight = viewerLayoutHeight;
 
     // Without a view of the program's, the window keeps one of its own.
     VisualizationWindow(AnalysisSettings& settings, RunState& state, RunFiles& files,
@@ -71,7 +83,7 @@ public:
     void setHost(Host& host);
     VisualizationLinks links;
 
-    QWidget* control(Control c) const { return widgets_[std::size_t(c)]; }
+    QWidget* control(Control c) const { return controls_.control(c); }
     QWidget* surface() const;
 
     // The activation steps (screen check, focus, guide line, colours, cepstrum range).
@@ -102,11 +114,9 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Surface;
-    class Player;
 
     void build();
     void showControl(Control c);
@@ -116,14 +126,16 @@ private:
     void initialState();
 
     // Handler helpers.
-    void post(Command code, std::optional<bool> redrawFrames = std::nullopt);
-    void setChecked(Control c, bool on);
-    void setText(Control c, const std::string& text);
-    void setEnabled(Control c, bool on);
-    void setVisible(Control c, bool on);
-    bool isChecked(Control c) const;
-    std::string text(Control c) const;
-    std::string caption(Control c) const;
+    void post(Command code, std::optional<bool> redrawFrames = std::nullopt) {
+        controls_.post(code, redrawFrames);
+    }
+    void setChecked(Control c, bool on) { controls_.setChecked(c, on); }
+    void setText(Control c, const std::string& text) { controls_.setText(c, text); }
+    void setEnabled(Control c, bool on) { controls_.setEnabled(c, on); }
+    void setVisible(Control c, bool on) { controls_.setVisible(c, on); }
+    bool isChecked(Control c) const { return controls_.isChecked(c); }
+    std::string text(Control c) const { return controls_.text(c); }
+    std::string caption(Control c) const { return controls_.caption(c); }
     void evaluateNeeds();
     void enableOutputs(bool unlocked);
     void saveInit();
@@ -134,23 +146,13 @@ private:
     void fitStripToWindow();
     void drawCheckBoxFrames();
     void redrawSmallPanel();
-    void showJumpInSearchRange();
 
     void onCurveToggle(Control c);
     void onStepwise(bool on);
     void onShowGraphs(bool on);
     void onLockOutput(bool locked);
     void onLockDiagnostic(bool locked);
-    void onLockSearch(bool locked);
-    void onSearchButton();
-    void onRangeEditExit(Control c);
-    void onAveragingFramesEntered();
-    void onRectangleFillingExit();
     void onWindowShape(int index);
-    void onNeper(bool on);
-    void onCepstrumRangeExit();
-    void onCepstrumRangeLabel();
-    void onZoom(Control c);
     void onOutput(Control box, bool on);
     void onMultiMean(bool on);
     void onBundle(int bundle);
@@ -158,31 +160,26 @@ private:
     bool multiMeanStandardized() const;
     Control standardizeBoxOf(Stream stream) const;
     void onStandardize(Control c);
-    void onGaussStep(bool up);
-    void onHarmonicsExit(Control c);
-    void onHarmonicsStep(bool up);
-    void selectHarmonicsEdit(Control c);
-    int harmonicsIndex(Control c) const;
-    void storeHarmonic(Control c, long long value);
 
     AnalysisSettings& settings_;
     RunState& state_;
     RunFiles& files_;
-    Host* host_ = nullptr;
     std::unique_ptr<QtCanvas> canvas_;
     std::unique_ptr<WindowsView> ownView_;
     WindowsView* view_;
+    ViewerControls controls_;
     Surface* surface_ = nullptr;
-    std::array<QWidget*, controlCount> widgets_{};
-    std::array<QButtonGroup*, controlCount> groups_{};
-    std::unique_ptr<Player> player_;
-    bool syncing_ = false;
+    std::unique_ptr<Playback> playback_;
+    std::unique_ptr<CategoryPanels> panels_;
+    std::unique_ptr<PointerReadouts> readouts_;
+    std::unique_ptr<SearchControls> search_;
+    std::unique_ptr<DiagnosticBox> diagnostic_;
+    std::unique_ptr<PlotRanges> ranges_;
     bool activating_ = false;
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
     QTimer* repaintTimer_ = nullptr;
     bool standardizationChanged_ = false;
-    Control selectedHarmonic_ = Control::ViewerHarmonicsSpacingEdit;
 };
 
 } // namespace spectral
