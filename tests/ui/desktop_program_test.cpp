@@ -396,7 +396,12 @@ TEST_P(EndingDuringASearch, LeavesAResultsFileThatReadsWhole) {
             d.click(Control::ViewerSearchButton);
             return;
         }
-        if (ended || !d.state.windowsSearchRunning) return;
+        if (ended) return;
+        // The search's first wait, before it chose its streams: on with it.
+        if (!d.state.windowsSearchRunning) {
+            d.click(Control::ViewerNextButton);
+            return;
+        }
         ended = true;
         QCloseEvent close;
         switch (GetParam()) {
