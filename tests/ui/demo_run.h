@@ -79,7 +79,7 @@ struct ProgramRig {
 // A short demo recording with its labels, and the files a run writes beside it.
 struct RunPlace {
     fs::path dir, wave, cath, results, report;
-    explicit RunPlace(const std::string& name) {
+    explicit RunPlace(const std::string& name, int sampleRate = 16000, double seconds = 2.0) {
         dir = scratchFile("window_runs", name);
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -87,7 +87,7 @@ struct RunPlace {
         cath = dir / "demo.cath";
         results = dir / "demo.spc";
         report = dir / "demoReport.txt";
-        const auto rec = fixtures::demoRecording(16000, 2.0);
+        const auto rec = fixtures::demoRecording(sampleRate, seconds);
         fixtures::writeWav(wave, rec.samples, rec.sampleRate);
         fixtures::writeCath(cath, rec.labels);
     }

@@ -237,10 +237,7 @@ std::function<void()> continuousFromTheFirstPortion(Desktop& d, bool& switched) 
 // no other dialog, the previous results and report keep their bytes, and once the jump is
 // corrected the program runs as usual.
 TEST(DesktopProgram, ARunWithoutAUsableHopIsRefusedBeforeAnyFileIsTouchedAndRunsOnceCorrected) {
-    testing::RunPlace place("desktop_refused");
-    const auto rec = fixtures::demoRecording(8000, 2.0);
-    fixtures::writeWav(place.wave, rec.samples, rec.sampleRate);
-    fixtures::writeCath(place.cath, rec.labels);
+    testing::RunPlace place("desktop_refused", 8000);
     std::ofstream(place.results) << "previous results";
     std::ofstream(place.report) << "previous report";
     Desktop d(programFolder(place));
@@ -285,11 +282,8 @@ TEST(DesktopProgram, ARunWithoutAUsableHopIsRefusedBeforeAnyFileIsTouchedAndRuns
 // A results file that cannot grow (a size limit, as a full disk) ends the run with one message
 // naming the file and the cause; the previous file stays as it was and no temporary is left.
 TEST(DesktopProgram, AWriteFailureEndsTheRunWithOneMessageAndKeepsThePreviousFile) {
-    testing::RunPlace place("desktop_write_failure");
     // Long enough for the records to outgrow the file's buffer during the pass.
-    const auto rec = fixtures::demoRecording(16000, 6.0);
-    fixtures::writeWav(place.wave, rec.samples, rec.sampleRate);
-    fixtures::writeCath(place.cath, rec.labels);
+    testing::RunPlace place("desktop_write_failure", 16000, 6.0);
     std::ofstream(place.results) << "previous results";
     Desktop d(programFolder(place));
     const auto before = namesIn(place.dir);
