@@ -347,7 +347,8 @@ struct RunState {
     // Run every transform through fftInPlace itself (the reference the fast paths are tested
     // against) and compute every vector, read or not.
     bool referenceTransforms = false;
-    // Threads that analyse a continuous pass's portions ahead (0: the pass's own thread alone).
+    // Threads that analyse a continuous pass's portions, the pass's own included (0 or 1: the
+    // pass's own thread alone).
     unsigned portionWorkers = 0;
 
     RunState();

@@ -249,8 +249,8 @@ constexpr BatchOption options[] = {
          o.jobs = static_cast<unsigned>(integer("--jobs", t, 1, 1024));
      },
      noValue, // the number of cores
-     "  --jobs N               files processed at once, or with one file, threads that\n"
-     "                         analyse its portions ahead (the same results for any N),\n"
+     "  --jobs N               files processed at once, or with one file, the threads that\n"
+     "                         analyse it (the same results for any N),\n"
      "                         1..1024 [number of cores]\n"},
     {"report", V::OptionalPath, Search,
      [](BatchOptions& o, const std::string& t) { o.report = t; }, noValue,

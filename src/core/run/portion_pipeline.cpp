@@ -26,11 +26,18 @@ public:
 
 } // namespace
 
-PortionPipeline::PortionPipeline(unsigned workers, std::int32_t last)
-    : workers_(std::max(1u, workers)), last_(last) {}
+struct PortionPipeline::Analyser {
+    AnalysisSettings settings;
+    RunState state;
+    WorkerHost host;
+    bool weighted = false; // whether the weights are those of the portions analysed
+};
 
-PortionPipeline::PortionPipeline(unsigned workers, std::vector<AheadFrame> plan)
-    : workers_(std::max(1u, workers)), last_(0), plan_(std::move(plan)) {}
+PortionPipeline::PortionPipeline(unsigned threads, std::int32_t last)
+    : workers_(std::max(2u, threads) - 1), last_(last) {}
+
+PortionPipeline::PortionPipeline(unsigned threads, std::vector<AheadFrame> plan)
+    : workers_(std::max(2u, threads) - 1), last_(0), plan_(std::move(plan)) {}
 
 PortionPipeline::~PortionPipeline() {
     stop();
@@ -58,7 +65,7 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
                      : 0;
     signal_ = state.signal.data();
     // A search's frames are small and quick: a longer ring lets the threads meet less often.
-    ring_.resize(std::size_t(workers_) * slotsPerWorker * (plan_.empty() ? 1 : 4));
+    ring_.resize(std::size_t(workers_ + 1) * slotsPerWorker * (plan_.empty() ? 1 : 4));
     for (auto& slot : ring_) slot = std::make_unique<Slot>();
 
     // Workers copy the tables, weights and stream slots, not the samples (they read the pass's
@@ -75,8 +82,14 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     state.meanSum = std::move(meanSum);
     copy.saveRecordRequested = false;
     copy.requestedSlides.clear();
+    // A plan's windows are an analyser's own from its first frame; a pass weights with the
+    // pass's. An analyser needs the weights alone, not the spectrum of the weights shown beside
+    // them.
+    Analyser analyser{s, std::move(copy), {}, plan_.empty()};
+    analyser.settings.curves.switchOffSpectrumGraph = true;
     for (unsigned w = 0; w < workers_; ++w)
-        threads_.emplace_back(&PortionPipeline::work, this, s, copy);
+        threads_.emplace_back(&PortionPipeline::work, this, analyser);
+    own_ = std::make_unique<Analyser>(std::move(analyser));
 }
 
 std::int32_t PortionPipeline::positionOf(std::int32_t index) const {
@@ -92,12 +105,7 @@ bool weightsFit(const AnalysisSettings& s, const AheadFrame& frame) {
 
 } // namespace
 
-void PortionPipeline::work(AnalysisSettings s, RunState state) {
-    WorkerHost host;
-    bool weighted = plan_.empty(); // a plan's windows are the worker's own from its first frame
-    // A worker needs the weights alone, not the spectrum of the weights shown beside them.
-    s.curves.switchOffSpectrumGraph = true;
-    const std::uint32_t n = s.windowWidth;
+void PortionPipeline::work(Analyser analyser) {
     const std::int32_t capacity = static_cast<std::int32_t>(ring_.size());
     for (;;) {
         const std::int32_t index = next_.fetch_add(1);
@@ -109,39 +117,57 @@ void PortionPipeline::work(AnalysisSettings s, RunState state) {
                                 [&] { return stopping_ || index < consumed_ + capacity / 2; });
             if (stopping_) return;
         }
-        Slot& slot = *ring_[std::size_t(index % capacity)];
-        const std::int32_t position = positionOf(index);
-        try {
-            if (!plan_.empty() && (!weighted || !weightsFit(s, plan_[std::size_t(index)]))) {
-                s.windowShape = plan_[std::size_t(index)].shape;
-                s.gaussDeviationPoints = plan_[std::size_t(index)].gaussDeviationPoints;
-                refreshWeights(s, state, host);
-                weighted = true;
-            }
-            std::copy_n(signal_ + position, n, state.frameRe.data());
-            if (plan_.empty()) packOriginalWindow(s, state);
-            weightPortion(s, state, host, false, position);
-            if (s.doPS) powerSpectrumProc(s, state, host);
-            if (s.doPC) PowerCepstrum(s, state, host, position);
-            slot.cepstrum.assign(state.cepstrumRe.begin(), state.cepstrumRe.begin() + n);
-            slot.powerSpectrum.assign(state.powerSpectrum.begin(), state.powerSpectrum.begin() + n);
-            std::copy_n(state.cepstrumRe.data(), n, state.pcCopy.data());
-            if (s.doSPS) smoothedSpectrum(s, state, host);
-            if (s.doMsPS) melSmoothedSpectrum(s, state, host);
-            if (s.doMPC) melCepstrum(s, state, host);
-            if (plan_.empty()) slot.cells = state.streamArray;
-            slot.failed = false;
-        } catch (...) {
-            slot.failed = true;
-        }
-        bool wake = false;
-        {
-            std::lock_guard lock(mutex_);
-            slot.ready = index;
-            wake = takerWaiting_ && batchReady();
-        }
-        if (wake) slotFilled_.notify_one();
+        analyse(analyser, index);
     }
+}
+
+bool PortionPipeline::helpOut() {
+    // The slot of a portion claimed here must be free now: the taker cannot wait for room.
+    const std::int32_t room = std::min<std::int32_t>(count_, expected_ + std::int32_t(ring_.size()));
+    std::int32_t index = next_.load();
+    do {
+        if (index >= room) return false;
+    } while (!next_.compare_exchange_weak(index, index + 1));
+    analyse(*own_, index);
+    return true;
+}
+
+void PortionPipeline::analyse(Analyser& a, std::int32_t index) {
+    AnalysisSettings& s = a.settings;
+    RunState& state = a.state;
+    const std::uint32_t n = s.windowWidth;
+    Slot& slot = *ring_[std::size_t(index) % ring_.size()];
+    const std::int32_t position = positionOf(index);
+    try {
+        if (!plan_.empty() && (!a.weighted || !weightsFit(s, plan_[std::size_t(index)]))) {
+            s.windowShape = plan_[std::size_t(index)].shape;
+            s.gaussDeviationPoints = plan_[std::size_t(index)].gaussDeviationPoints;
+            refreshWeights(s, state, a.host);
+            a.weighted = true;
+        }
+        std::copy_n(signal_ + position, n, state.frameRe.data());
+        if (plan_.empty()) packOriginalWindow(s, state);
+        weightPortion(s, state, a.host, false, position);
+        if (s.doPS) powerSpectrumProc(s, state, a.host);
+        if (s.doPC) PowerCepstrum(s, state, a.host, position);
+        slot.cepstrum.assign(state.cepstrumRe.begin(), state.cepstrumRe.begin() + n);
+        slot.powerSpectrum.assign(state.powerSpectrum.begin(), state.powerSpectrum.begin() + n);
+        std::copy_n(state.cepstrumRe.data(), n, state.pcCopy.data());
+        if (s.doSPS) smoothedSpectrum(s, state, a.host);
+        if (s.doMsPS) melSmoothedSpectrum(s, state, a.host);
+        if (s.doMPC) melCepstrum(s, state, a.host);
+        if (plan_.empty()) slot.cells = state.streamArray;
+        slot.failed = false;
+    } catch (...) {
+        slot.failed = true;
+    }
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        slot.ready = index;
+        wake = takerWaiting_ && batchReady();
+    }
+    if (wake) slotFilled_.notify_one();
 }
 
 std::int32_t PortionPipeline::quarterRing() const {
@@ -167,6 +193,12 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
         return false;
     }
     Slot& slot = *ring_[std::size_t(index) % ring_.size()];
+    auto ready = [&] {
+        std::lock_guard lock(mutex_);
+        return slot.ready == index;
+    };
+    while (!ready() && helpOut()) {
+    }
     {
         std::unique_lock lock(mutex_);
         if (slot.ready != index) {

@@ -1,7 +1,11 @@
 // A continuous pass's portions analysed ahead in worker threads, up to the averaging step: the
 // weighting, PS, PC and the steps that read only the portion's own cepstrum (sPS, msPS, mPC).
 // The pass's own thread takes them in portion order and does the rest itself (categories, T0
-// bookkeeping, averaging, slides, writing), so its results are those of one thread. The windows
+// bookkeeping, averaging, slides, writing), so its results are those of one thread. That thread
+// is one of the pipeline's threads: when the portion it needs is not ready, it analyses the next
+// unclaimed one itself instead of sleeping, so `threads` threads keep as many cores busy with no
+// thread more than the cores (a sleeping worker woken on the taker's core would take it over,
+// and the taker is the one the others wait for). The windows
 // search hands it a plan instead: the frames of its averaging runs, each with its window; the
 // search writes no records, so a plan's frames carry no stream cells.
 #pragma once
@@ -30,11 +34,12 @@ struct AheadFrame {
 
 class PortionPipeline {
 public:
-    // The portions at first, first + jump, ... while <= last; `workers` threads.
-    PortionPipeline(unsigned workers, std::int32_t last);
+    // The portions at first, first + jump, ... while <= last; `threads` threads in all, the
+    // taking one included (at least one worker).
+    PortionPipeline(unsigned threads, std::int32_t last);
     // The frames of the plan in its order; take() also checks that the settings weight with the
     // frame's window.
-    PortionPipeline(unsigned workers, std::vector<AheadFrame> plan);
+    PortionPipeline(unsigned threads, std::vector<AheadFrame> plan);
     ~PortionPipeline();
     PortionPipeline(const PortionPipeline&) = delete;
     PortionPipeline& operator=(const PortionPipeline&) = delete;
@@ -58,8 +63,16 @@ private:
         std::vector<double> cepstrum, powerSpectrum;
     };
 
+    // What one thread analyses portions with: its copies of the settings and the run state.
+    struct Analyser;
+
     void start(const AnalysisSettings& settings, RunState& state, std::int32_t first);
-    void work(AnalysisSettings settings, RunState state);
+    void work(Analyser analyser);
+    // Analyses portion `index` into its slot and marks it ready.
+    void analyse(Analyser& analyser, std::int32_t index);
+    // The taker's share: claims and analyses the next portion if one is left and its slot is
+    // free of portions not yet taken. False when there was none.
+    bool helpOut();
     std::int32_t positionOf(std::int32_t index) const;
     std::int32_t quarterRing() const;
     bool batchReady() const; // under mutex_
@@ -72,6 +85,7 @@ private:
     bool started_ = false, broken_ = false;
     const std::int16_t* signal_ = nullptr;
     std::vector<std::unique_ptr<Slot>> ring_;
+    std::unique_ptr<Analyser> own_; // the taker's
     std::atomic<std::int32_t> next_{0};
     // A mutex and condition variables rather than std::atomic::wait: with GCC 12's library a
     // search's thread slept in it for good once, its notification missed.

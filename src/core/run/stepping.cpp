@@ -223,7 +223,7 @@ void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     bool first = true;
     // A pass that runs on by itself can have its portions analysed ahead.
     std::optional<PortionPipeline> ahead;
-    if (state.portionWorkers > 0 && !state.windowsSearchRunning && !s.stepwise)
+    if (state.portionWorkers > 1 && !state.windowsSearchRunning && !s.stepwise)
         ahead.emplace(state.portionWorkers, static_cast<std::int32_t>(std::min<std::int64_t>(
                                                 files.categories.categoryRecordCount(),
                                                 std::int64_t(state.endPosition))));

@@ -705,7 +705,7 @@ bool searchNextExample(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
     const int lastShape =
         pass == SearchPass::Gauss ? int(WindowShape::Gauss) : int(WindowShape::Rectangle);
     std::optional<PortionPipeline> ahead;
-    if (state.portionWorkers > 0 && !s.stepwise) {
+    if (state.portionWorkers > 1 && !s.stepwise) {
         std::vector<AheadFrame> plan;
         for (int shape = 0; shape <= lastShape; ++shape) {
             const bool gauss = shape == int(WindowShape::Gauss);
