@@ -640,6 +640,28 @@ TEST(WindowsSearch, CompleteSearchWritesBothFilesAndItsBestsAgreeWithTheAnalysis
                                         " searched nbr of windows*nbr of examples."));
 }
 
+// Without a window to show them, only the last frame of an averaging run has its averaging
+// components computed (the earlier ones move the running sums on): the search writes what it
+// writes when every frame's components are computed and shown.
+TEST(WindowsSearch, UnshownFramesLeaveTheReportAndGaussFileAsShownOnes) {
+    Recording rec("unshown", fiveVowels());
+    const std::regex stamp(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+    std::string report[2], gauss[2];
+    for (bool shown : {true, false}) {
+        SearchRig rig(rec);
+        rig.host.view().setShowsReadouts(shown);
+        rig.search();
+        ASSERT_FALSE(rig.run.broken);
+        rig.files.report.close();
+        rig.files.gauss.close();
+        report[shown] = std::regex_replace(readBytes(rec.report), stamp, "<time>");
+        gauss[shown] = std::regex_replace(readBytes(rec.gauss), stamp, "<time>");
+    }
+    ASSERT_NE(report[1].find("StDevBest"), std::string::npos);
+    EXPECT_EQ(report[0], report[1]);
+    EXPECT_EQ(gauss[0], gauss[1]);
+}
+
 TEST(WindowsSearch, LongLayoutListsEveryAnalysedCandidate) {
     Recording rec("long", {{'a', 160.0, 0.25, 'A', 'W', 2}, {'u', 220.0, 0.25, 'B', 'M', 3}});
     SearchRig rig(rec);

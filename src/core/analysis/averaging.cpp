@@ -202,16 +202,18 @@ void averagingComponents(const AnalysisSettings& s, RunState& state, Host& host,
     const bool all = state.saveRecordRequested;
     const auto& chosen = s.streamChosen;
 
+    const bool read = !state.componentsUnread;
     constantContributionRemove(s, state, host, 0, x, i);
-    if (s.doCPC || all) cPCproc(s, state, host, chosen[8], 0, 8);
-    if (s.doVPC || all) vPCproc(s, state, host, chosen[9], 0, 9, x);
-    if (s.doVPS || all) vPSproc(s, state, host, chosen[5], 0, 5, x);
-    if (s.doCPS || all) cPSproc(s, state, host, chosen[4], 0, 4);
+    if (read && (s.doCPC || all)) cPCproc(s, state, host, chosen[8], 0, 8);
+    if (read && (s.doVPC || all)) vPCproc(s, state, host, chosen[9], 0, 9, x);
+    if (read && (s.doVPS || all)) vPSproc(s, state, host, chosen[5], 0, 5, x);
+    if (read && (s.doCPS || all)) cPSproc(s, state, host, chosen[4], 0, 4);
     host.processEvents();
 
     if (!(chosen[11] && s.doPC)) return;
     for (int slot = 1; slot <= multiMeanSlots; ++slot) {
         constantContributionRemove(s, state, host, slot, x, i);
+        if (!read) continue;
         const int entry = 10 + slot;
         switch (s.ccrBundle) {
         case 0:
