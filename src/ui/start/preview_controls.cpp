@@ -32,7 +32,8 @@ PreviewControls::PreviewControls(SignalPreview& preview, RunState& state, Host& 
     : preview_(preview), state_(state), host_(host), view_(view), canvas_(canvas),
       surface_(surface) {}
 
-void PreviewControls::build(QWidget* w) {
+void PreviewControls::build() {
+    QWidget* w = &surface_;
     // The strip spans the surface less its margins; it shows only during the preview.
     const int stripLeft = 5 * fontSize + 10;
     preview_.strip = {stripLeft, 20, startSurfaceWidth - 10 - stripLeft - 40, 170};

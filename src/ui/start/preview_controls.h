@@ -20,11 +20,12 @@ struct SignalPreview;
 
 class PreviewControls : public QObject {
 public:
-    // surface: the widget the canvas is shown on, repainted as the strip is drawn.
+    // surface: the widget the canvas is shown on, which the controls sit on; it is repainted as
+    // the strip is drawn.
     PreviewControls(SignalPreview& preview, RunState& state, Host& host, WindowsView& view,
                     Canvas& canvas, QWidget& surface);
 
-    void build(QWidget* surface);
+    void build();
     // Scrolling uncovers the strip: the preview redraws its page.
     void redrawOnScroll(const QScrollArea& scroll);
     void initialState();

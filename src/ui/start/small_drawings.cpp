@@ -48,7 +48,8 @@ SmallDrawings::SmallDrawings(const AnalysisSettings& settings, WindowsView& view
         });
 }
 
-void SmallDrawings::build(QWidget* w) {
+void SmallDrawings::build() {
+    QWidget* w = &surface_;
     // The pointer's screen coordinates, under the drawings that the pointer reads.
     auto* pointer = new QLabel("", w);
     pointer->setGeometry(windowGraphPlace.left, windowGraphPlace.bottom() + 14, 300, 20);

@@ -22,12 +22,13 @@ struct SignalPreview;
 
 class SmallDrawings : public QObject {
 public:
-    // surface: the widget the canvas is shown on; its pixels are the canvas's.
+    // surface: the widget the canvas is shown on, which the labels sit on; its pixels are the
+    // canvas's.
     SmallDrawings(const AnalysisSettings& settings, WindowsView& view, Canvas& canvas,
                   QWidget& surface, const SignalPreview& preview);
 
     // The pointer's label, the drawings' places and their titles.
-    void build(QWidget* surface);
+    void build();
     void initialState();
     // The filter drawing keeps the visualization window's cepstrum panel's proportions.
     void fitFilterPanel();

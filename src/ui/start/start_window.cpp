@@ -112,8 +112,8 @@ void StartWindow::build() {
     surface_->setAutoFillBackground(true);
     setCentralWidget(scroll_);
     buildMenus();
-    previewControls_->build(surface_);
-    drawings_->build(surface_);
+    previewControls_->build();
+    drawings_->build();
     commands_->build(surface_, options_.viewerAttached);
     source_->buildWavePanel(surface_);
     buildPages(surface_);
