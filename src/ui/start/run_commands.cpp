@@ -8,7 +8,6 @@
 #include "plot/signal_preview.h"
 #include "qt_host.h"
 #include "run/run_driver.h"
-#include "run/stream_selection.h"
 #include "windows_view.h"
 
 #include <QAbstractButton>
