@@ -12,7 +12,8 @@
 #   batch     the headless tool                             uses everything below it
 # Above the core, the windows (src/ui): each window's parts in a folder of its own
 # (visualization/, start/), which may use the core and src/ui's shared pieces (canvas, host,
-# style, view) but never the other window's parts: the program's owner wires the two windows.
+# style, view) but never the other window's parts; the shared pieces use none of them, but for
+# the program's owner (desktop_program), which wires the two windows.
 set -euo pipefail
 core="$(cd "$(dirname "$0")/.." && pwd)/src/core"
 declare -A allowed=(
@@ -54,5 +55,14 @@ for part in "${!foreign[@]}"; do
         fi
     done < <(find "$ui/$part" -name '*.h' -o -name '*.cpp')
 done
+# The shared pieces stand below both windows: none but the program's owner includes a header of
+# either window's folder.
+while IFS= read -r file; do
+    case "${file##*/}" in desktop_program.*) continue ;; esac
+    if grep -q -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(start|visualization)/' "$file"; then
+        echo "${file#"$(dirname "$ui")"/}: a shared piece of ui/ includes a header of a window's parts"
+        status=1
+    fi
+done < <(find "$ui" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \))
 [ $status -eq 0 ] && echo "layers kept: every include points down"
 exit $status

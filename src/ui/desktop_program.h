@@ -3,7 +3,7 @@
 // controls in step and end the program from either window.
 #pragma once
 
-#include "start_window.h"
+#include "start/start_window.h"
 #include "visualization/visualization_window.h"
 
 #include <functional>

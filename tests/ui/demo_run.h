@@ -9,7 +9,7 @@
 #include "desktop_program.h"
 #include "qt_host.h"
 #include "scripted_qt_host.h"
-#include "start_window.h"
+#include "start/start_window.h"
 #include "support/test_files.h"
 #include "vowel_synth.h"
 #include "windows_view.h"

@@ -7,7 +7,7 @@
 #include "files/streams.h"
 #include "files/run_files.h"
 #include "qt_host.h"
-#include "start_window.h"
+#include "start/start_window.h"
 #include "support/test_files.h"
 #include "vowel_synth.h"
 #include "windows_view.h"

@@ -1,30 +1,36 @@
-// The program's main window: the analysis parameters with their checks, the choice of analyses
-// and output streams, the file paths, the signal preview, and the commands that start a run and
-// end the program. Its widgets are registered in a WindowsView; its handlers write the settings
-// and call the core, never compute an analysis themselves.
+// The program's main window: a thin owner that lays out the surface with its pages, shows it,
+// answers activation, resize and close, and wires its parts, each of which holds one concern
+// with its controls' handlers: the analysis parameters (parameter_edits), the stream choice with
+// the analyses it needs (stream_choice), the signal preview (preview_controls), the small
+// drawings with the pointer read-outs (small_drawings), the files of the run (data_source), and
+// the run with the end of the program (run_commands). The widgets are registered in a
+// WindowsView; the handlers write the settings and call the core, never compute an analysis
+// themselves.
 #pragma once
 
 #include "analysis/settings.h"
 #include "plot/signal_preview.h"
-#include "view/run_view.h"
 #include "qt_canvas.h"
+#include "view/run_view.h"
 
 #include <QMainWindow>
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <span>
 
-class QButtonGroup;
-class QLineEdit;
 class QScrollArea;
 class QTabWidget;
 
 namespace spectral {
 
+class DataSource;
 class Host;
+class ParameterEdits;
+class PreviewControls;
+class RunCommands;
+class SmallDrawings;
+class StreamChoice;
 class WindowsView;
 struct RunFiles;
 
@@ -50,9 +56,9 @@ public:
     // The window's drawing surface (the preview strip and the small drawings).
     QtCanvas& canvas() { return canvas_; }
     SignalPreview& preview() { return preview_; }
-    bool runActive() const { return runActive_; }
+    bool runActive() const;
     // True once the program has ended (endProgram was called).
-    bool ended() const { return ended_; }
+    bool ended() const;
 
     // The widget of a control, for tests and for the other window.
     QWidget* control(Control c) const;
@@ -66,10 +72,6 @@ public:
     void finish();
     void halt();
 
-    // The scales of the small drawings, as the pointer read-outs use them.
-    const PanelScale& filterScale() const { return filterScale_; }
-    const PanelScale& windowScale() const { return windowScale_; }
-
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -79,44 +81,14 @@ private:
     class Surface;
 
     void build();
-    void buildParametersPage(QWidget* page);
-    void buildAnalysesPage(QWidget* page);
-    void buildOutputsPage(QWidget* page);
-    void buildGraphicsPage(QWidget* page);
-    void buildSourcePage(QWidget* page);
-    void buildPreviewControls(QWidget* surface);
-    void buildSmallDrawings(QWidget* surface);
-    void connectHandlers();
+    void buildMenus();
+    void buildPages(QWidget* surface);
+    void buildStatusBar();
     void creationChecks();
     void activated();
-    void showFileLabels();
-    void end(int code, const std::string& why);
-    void stopRun();
-    void drawSmallGraph(PlotPoint point, std::span<const double> values);
-    // Pointer positions are the surface's own pixels, which are the canvas's.
-    void readPointer(int x, int y);
-    void readOut(int x, int y);
-    int filterPanelWidth() const;
-
-    void widthEntered();
-    void jumpEntered();
-    void jumpSamplesChanged();
-    void lifterEntered();
-    void melBasisChanged();
-    void melBasisLeft();
-    void averagingChanged();
-    void averagingLeft();
-    void setAveragingFrames(std::int32_t frames);
-    void showAveragingFrames();
-    void rectangleFillingEntered();
-    void shapeClicked(int index);
-    void filterClicked(int index);
-    void stepwiseChanged(bool on);
-    void continuousChanged(bool on);
 
     AnalysisSettings& s_;
     RunState& state_;
-    RunFiles& files_;
     Host& host_;
     WindowsView& view_;
     Options options_;
@@ -125,14 +97,12 @@ private:
     QTabWidget* pages_ = nullptr;
     QtCanvas canvas_;
     SignalPreview preview_;
-    PlotArea filterArea_;  // the filter shape drawing
-    PlotArea windowArea_;  // the weighting window drawing
-    PanelScale filterScale_;
-    PanelScale windowScale_;
-    bool runStarted_ = false;
-    bool runActive_ = false;
-    bool closing_ = false;
-    bool ended_ = false;
+    std::unique_ptr<DataSource> source_;
+    std::unique_ptr<RunCommands> commands_;
+    std::unique_ptr<ParameterEdits> parameters_;
+    std::unique_ptr<StreamChoice> streams_;
+    std::unique_ptr<PreviewControls> previewControls_;
+    std::unique_ptr<SmallDrawings> drawings_;
     bool activating_ = false;
 };
 
