@@ -63,7 +63,9 @@ void windowWeights(const AnalysisSettings& s, RunState& state, Host& host, Windo
     host.view().setText(Control::ViewerWeightsMeanLabel, fmt::fixed(md.mean, 8, 3));
     host.view().setText(Control::ViewerWeightsDeviationLabel, fmt::fixed(md.deviation, 8, 3));
     host.view().plot(PlotPoint::WindowWeights, {w.data(), n});
-    if (!s.curves.switchOffSpectrumGraph) windowsWeightsSpectrum(s, state, host);
+    // The spectrum is for the eye; without a window nobody reads it.
+    if (!s.curves.switchOffSpectrumGraph && host.view().showsReadouts())
+        windowsWeightsSpectrum(s, state, host);
 }
 
 void windowWeights(const AnalysisSettings& s, RunState& state, Host& host) {

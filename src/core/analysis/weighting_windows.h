@@ -11,7 +11,8 @@ namespace spectral {
 class Host;
 
 // weights[0..N-1] for the shape; every shape but Rectangle is 1 at the centre sample N/2.
-// Sets weightsMean, shows mean and deviation, plots, and shows the weights' spectrum.
+// Sets weightsMean, shows mean and deviation, plots, and shows the weights' spectrum when a
+// window shows read-outs.
 void windowWeights(const AnalysisSettings& settings, RunState& state, Host& host, WindowShape shape,
                    double gaussSigma);
 // The same with the shape and Gauss deviation of the settings.

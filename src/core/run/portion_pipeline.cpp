@@ -36,8 +36,9 @@ struct PortionPipeline::Analyser {
 PortionPipeline::PortionPipeline(unsigned threads, std::int32_t last)
     : workers_(std::max(2u, threads) - 1), last_(last) {}
 
-PortionPipeline::PortionPipeline(unsigned threads, std::vector<AheadFrame> plan)
-    : workers_(std::max(2u, threads) - 1), last_(0), plan_(std::move(plan)) {}
+PortionPipeline::PortionPipeline(unsigned threads, std::vector<AheadFrame> plan,
+                                 WindowWeightsCache* weights)
+    : workers_(std::max(2u, threads) - 1), last_(0), plan_(std::move(plan)), weights_(weights) {}
 
 PortionPipeline::~PortionPipeline() {
     stop();
@@ -142,7 +143,19 @@ void PortionPipeline::analyse(Analyser& a, std::int32_t index) {
         if (!plan_.empty() && (!a.weighted || !weightsFit(s, plan_[std::size_t(index)]))) {
             s.windowShape = plan_[std::size_t(index)].shape;
             s.gaussDeviationPoints = plan_[std::size_t(index)].gaussDeviationPoints;
-            refreshWeights(s, state, a.host);
+            if (weights_) {
+                refreshWeights(s, state, a.host, true);
+                const WindowWeightsCache::Weights& w = weights_->of(s, [&] {
+                    windowWeights(s, state, a.host);
+                    return WindowWeightsCache::Weights{{state.weights.begin(), state.weights.begin() + n},
+                                                       state.weightsMean};
+                });
+                std::copy(w.values.begin(), w.values.end(), state.weights.begin());
+                state.weightsMean = w.mean;
+                state.weightsStale = false;
+            } else {
+                refreshWeights(s, state, a.host);
+            }
             a.weighted = true;
         }
         std::copy_n(signal_ + position, n, state.frameRe.data());

@@ -32,6 +32,45 @@ struct AheadFrame {
     std::int32_t gaussDeviationPoints = 0;
 };
 
+// The weights of the windows a search's plans use, computed once for all its examples: a Gauss
+// pass weights every example with the same few hundred windows.
+class WindowWeightsCache {
+public:
+    struct Weights {
+        std::vector<double> values;
+        long double mean = 0;
+    };
+    // The weights of the settings' window (shape, Gauss deviation, width, filling), computed
+    // with `compute` the first time.
+    template <class Compute>
+    const Weights& of(const AnalysisSettings& s, Compute&& compute) {
+        const Key key{s.windowShape, s.gaussDeviationPoints, s.windowWidth, s.rectangleFilling,
+                      s.gaussRatioDivisor};
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [k, w] : entries_)
+                if (k == key) return *w;
+        }
+        auto made = std::make_unique<Weights>(compute());
+        std::lock_guard lock(mutex_);
+        for (const auto& [k, w] : entries_)
+            if (k == key) return *w; // another thread was quicker: the same values
+        entries_.emplace_back(key, std::move(made));
+        return *entries_.back().second;
+    }
+
+private:
+    struct Key {
+        WindowShape shape;
+        std::int32_t gaussDeviationPoints;
+        std::uint32_t width;
+        std::uint16_t rectangleFilling, gaussRatioDivisor;
+        bool operator==(const Key&) const = default;
+    };
+    std::mutex mutex_;
+    std::vector<std::pair<Key, std::unique_ptr<Weights>>> entries_;
+};
+
 class PortionPipeline {
 public:
     // The portions at first, first + jump, ... while <= last; `threads` threads in all, the
@@ -39,7 +78,8 @@ public:
     PortionPipeline(unsigned threads, std::int32_t last);
     // The frames of the plan in its order; take() also checks that the settings weight with the
     // frame's window.
-    PortionPipeline(unsigned threads, std::vector<AheadFrame> plan);
+    PortionPipeline(unsigned threads, std::vector<AheadFrame> plan,
+                    WindowWeightsCache* weights = nullptr);
     ~PortionPipeline();
     PortionPipeline(const PortionPipeline&) = delete;
     PortionPipeline& operator=(const PortionPipeline&) = delete;
@@ -81,6 +121,7 @@ private:
     unsigned workers_;
     std::int32_t last_, first_ = 0, jump_ = 1;
     std::vector<AheadFrame> plan_;
+    WindowWeightsCache* weights_ = nullptr;
     std::int32_t count_ = 0, expected_ = 0, taken_ = 0;
     bool started_ = false, broken_ = false;
     const std::int16_t* signal_ = nullptr;

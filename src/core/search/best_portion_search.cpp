@@ -722,7 +722,8 @@ bool searchNextExample(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
                 if (!gauss || triesGaussIndex(run, pass, j))
                     planAveragingRun(s, address, {0, static_cast<WindowShape>(shape), j}, plan);
         }
-        ahead.emplace(state.portionWorkers, std::move(plan));
+        if (!run.aheadWeights) run.aheadWeights = std::make_shared<WindowWeightsCache>();
+        ahead.emplace(state.portionWorkers, std::move(plan), run.aheadWeights.get());
         run.ahead = &*ahead;
     }
     struct Detach { // also when a shape throws

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ namespace spectral {
 
 class Host;
 class PortionPipeline;
+class WindowWeightsCache;
 class ReportFile;
 struct RunFiles;
 
@@ -80,6 +82,7 @@ struct WindowsSearchRun {
     // weighted and transformed ahead in worker threads; the averaging stays in order on the
     // search's thread, whose running sums carry their roundings from one run to the next.
     PortionPipeline* ahead = nullptr;
+    std::shared_ptr<WindowWeightsCache> aheadWeights; // the workers' weights, for every example
     std::uint64_t framesAhead = 0; // frames the workers analysed
     std::int32_t exampleNumber = -1;
     std::uint32_t runPosition = 0, runEnd = 0;
