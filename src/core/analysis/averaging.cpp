@@ -202,7 +202,7 @@ void averagingComponents(const AnalysisSettings& s, RunState& state, Host& host,
     const bool all = state.saveRecordRequested;
     const auto& chosen = s.streamChosen;
 
-    const bool read = !state.componentsUnread;
+    const bool read = !state.frameResultsUnread;
     constantContributionRemove(s, state, host, 0, x, i);
     if (read && (s.doCPC || all)) cPCproc(s, state, host, chosen[8], 0, 8);
     if (read && (s.doVPC || all)) vPCproc(s, state, host, chosen[9], 0, 9, x);

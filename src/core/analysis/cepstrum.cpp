@@ -41,7 +41,7 @@ void PowerCepstrum(const AnalysisSettings& s, RunState& state, Host& host, std::
         const double marker = s.lifterThreshold;
         host.view().plot(PlotPoint::LifterMarker, {&marker, 1});
     }
-    if (s.findT0Enabled) state.t0Index = findT0(s, state, host, re);
+    if (s.findT0Enabled && !state.frameResultsUnread) state.t0Index = findT0(s, state, host, re);
     if (host.view().showsReadouts())
         host.view().setTextWhenRead(
             Control::ViewerT0Label,

@@ -273,9 +273,9 @@ struct RunState {
     bool weightsDirty = false;
     bool weightsStale = false; // settings refreshed, weights not yet (workers weighted for us)
     bool averagingRunActive = false;
-    // Nobody reads this portion's averaging components (a search frame before the last of its
-    // averaging run, nothing shown): only the running sums move on.
-    bool componentsUnread = false;
+    // Nobody reads this portion's T0 and averaging components (a search frame before the last
+    // of its averaging run, nothing shown): only the running sums move on.
+    bool frameResultsUnread = false;
     bool exampleStarted = false;
     bool saveRecordRequested = false;
     // Portions whose slide is written without an operator's click (the batch tool's --slides).

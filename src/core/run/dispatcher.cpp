@@ -31,7 +31,7 @@ void analysePortionSpectra(const AnalysisSettings& s, RunState& state, Host& hos
     if (s.doPC || all) {
         if (!takenAhead)
             PowerCepstrum(s, state, host, position);
-        else if (s.findT0Enabled)
+        else if (s.findT0Enabled && !state.frameResultsUnread)
             state.t0Index = findT0(s, state, host, state.cepstrumRe.data());
         averagingComponents(s, state, host, state.cepstrumRe.data(), position);
     }

@@ -269,11 +269,11 @@ bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     }
     // The dispatcher ends the run when it meets the portion that starts at runEnd.
     const std::uint32_t endPortion = run.runEnd / jump + 1;
-    // Only the last frame's components are scored; the others are drawn when a window shows
-    // them, and otherwise only move the running sums on.
+    // Only the last frame's T0 and components are scored; the others are drawn when a window
+    // shows them, and otherwise only move the running sums on.
     struct ComponentsRead {
         RunState& state;
-        ~ComponentsRead() { state.componentsUnread = false; }
+        ~ComponentsRead() { state.frameResultsUnread = false; }
     } componentsRead{state};
     do {
         gate(s, state, files, host, run.analysedFrames);
@@ -289,7 +289,7 @@ bool averagingRun(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
                     std::int64_t(address) - std::int64_t(jump) * s.averagingFrames, address);
             state.bordersRedrawRequested = false;
         }
-        state.componentsUnread = !view.showsReadouts() && run.runPosition != run.runEnd;
+        state.frameResultsUnread = !view.showsReadouts() && run.runPosition != run.runEnd;
         analyseFrame(s, state, files, host, run, run.runPosition, endPortion, callPath);
     } while (state.averagingRunActive && run.runPosition < run.runEnd);
     return true;
