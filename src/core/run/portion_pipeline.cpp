@@ -111,13 +111,11 @@ void PortionPipeline::work(Analyser analyser) {
     for (;;) {
         const std::int32_t index = next_.fetch_add(1);
         if (index >= count_) return;
-        {
+        if (index >= consumed_ + capacity) {
             std::unique_lock lock(mutex_);
-            if (index >= consumed_ + capacity)
-                roomFreed_.wait(lock,
-                                [&] { return stopping_ || index < consumed_ + capacity / 2; });
-            if (stopping_) return;
+            roomFreed_.wait(lock, [&] { return stopping_ || index < consumed_ + capacity / 2; });
         }
+        if (stopping_) return;
         analyse(analyser, index);
     }
 }
@@ -206,13 +204,9 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
         return false;
     }
     Slot& slot = *ring_[std::size_t(index) % ring_.size()];
-    auto ready = [&] {
-        std::lock_guard lock(mutex_);
-        return slot.ready == index;
-    };
-    while (!ready() && helpOut()) {
+    while (slot.ready != index && helpOut()) {
     }
-    {
+    if (slot.ready != index) {
         std::unique_lock lock(mutex_);
         if (slot.ready != index) {
             // Waits for a quarter of the ring rather than one portion, so the taking thread is not
@@ -228,17 +222,25 @@ bool PortionPipeline::take(const AnalysisSettings& s, RunState& state, std::int3
     const bool ok = !slot.failed;
     if (ok) {
         ++taken_;
-        std::copy(slot.cells.begin(), slot.cells.end(), state.streamArray.begin());
-        std::copy(slot.cepstrum.begin(), slot.cepstrum.end(), state.cepstrumRe.begin());
-        std::copy(slot.powerSpectrum.begin(), slot.powerSpectrum.end(),
-                  state.powerSpectrum.begin());
+        // Swapped rather than copied: the slot's next portion is written over whatever it holds.
+        auto hand = [](auto& from, auto& to) {
+            if (from.size() == to.size())
+                from.swap(to);
+            else
+                std::copy(from.begin(), from.end(), to.begin());
+        };
+        hand(slot.cells, state.streamArray);
+        hand(slot.cepstrum, state.cepstrumRe);
+        hand(slot.powerSpectrum, state.powerSpectrum);
     }
     ++expected_;
-    {
-        std::lock_guard lock(mutex_);
-        consumed_ = expected_;
+    consumed_ = expected_;
+    if (expected_ % quarterRing() == 0) {
+        { // a worker between its check for room and its wait holds the mutex: no wake-up is lost
+            std::lock_guard lock(mutex_);
+        }
+        roomFreed_.notify_all();
     }
-    if (expected_ % quarterRing() == 0) roomFreed_.notify_all();
     return ok;
 }
 

@@ -97,7 +97,9 @@ public:
 
 private:
     struct Slot {
-        std::int32_t ready = -1; // index of the portion held, once complete (under mutex_)
+        // Index of the portion held, once complete: written under mutex_, read without it by
+        // the taker when it need not wait.
+        std::atomic<std::int32_t> ready{-1};
         bool failed = false;
         std::vector<float> cells;
         std::vector<double> cepstrum, powerSpectrum;
@@ -132,8 +134,10 @@ private:
     // search's thread slept in it for good once, its notification missed.
     std::mutex mutex_;
     std::condition_variable roomFreed_, slotFilled_;
-    std::int32_t consumed_ = 0;                   // under mutex_
-    bool stopping_ = false;                       // under mutex_
+    // Portions taken: written by the taker alone, read by workers checking for room (under
+    // mutex_ when they wait for it).
+    std::atomic<std::int32_t> consumed_{0};
+    std::atomic<bool> stopping_{false};           // set under mutex_
     bool takerWaiting_ = false;                   // under mutex_
     std::int32_t batchFirst_ = 0, batchLast_ = 0; // what the waiting taker waits for (mutex_)
     std::vector<std::thread> threads_;
