@@ -114,8 +114,10 @@ void analysisPerformer(AnalysisSettings& s, RunState& state, RunFiles& files, Ho
         state.weightsStale = false;
         windowWeights(s, state, host);
     }
-    // A worker packed the original window into the cells it handed over.
-    if (!takenAhead && s.chosen(Stream::Signal) && state.resultsFileOpen)
+    // A worker packed the original window into the cells it handed over; a search writes no
+    // records.
+    if (!takenAhead && s.chosen(Stream::Signal) && state.resultsFileOpen &&
+        !state.windowsSearchRunning)
         packOriginalWindow(s, state);
     analysePortionSpectra(s, state, host, position, firstPortion, takenAhead);
 }
