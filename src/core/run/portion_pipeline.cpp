@@ -122,7 +122,8 @@ void PortionPipeline::work(Analyser analyser) {
 
 bool PortionPipeline::helpOut() {
     // The slot of a portion claimed here must be free now: the taker cannot wait for room.
-    const std::int32_t room = std::min<std::int32_t>(count_, expected_ + std::int32_t(ring_.size()));
+    const std::int32_t room =
+        std::min<std::int32_t>(count_, expected_ + std::int32_t(ring_.size()));
     std::int32_t index = next_.load();
     do {
         if (index >= room) return false;
@@ -145,8 +146,8 @@ void PortionPipeline::analyse(Analyser& a, std::int32_t index) {
                 refreshWeights(s, state, a.host, true);
                 const WindowWeightsCache::Weights& w = weights_->of(s, [&] {
                     windowWeights(s, state, a.host);
-                    return WindowWeightsCache::Weights{{state.weights.begin(), state.weights.begin() + n},
-                                                       state.weightsMean};
+                    return WindowWeightsCache::Weights{
+                        {state.weights.begin(), state.weights.begin() + n}, state.weightsMean};
                 });
                 std::copy(w.values.begin(), w.values.end(), state.weights.begin());
                 state.weightsMean = w.mean;

@@ -5,9 +5,9 @@
 // is one of the pipeline's threads: when the portion it needs is not ready, it analyses the next
 // unclaimed one itself instead of sleeping, so `threads` threads keep as many cores busy with no
 // thread more than the cores (a sleeping worker woken on the taker's core would take it over,
-// and the taker is the one the others wait for). The windows
-// search hands it a plan instead: the frames of its averaging runs, each with its window; the
-// search writes no records, so a plan's frames carry no stream cells.
+// and the taker is the one the others wait for). The windows search hands it a plan instead:
+// the frames of its averaging runs, each with its window; the search writes no records, so a
+// plan's frames carry no stream cells.
 #pragma once
 
 #include "analysis/settings.h"
@@ -42,8 +42,7 @@ public:
     };
     // The weights of the settings' window (shape, Gauss deviation, width, filling), computed
     // with `compute` the first time.
-    template <class Compute>
-    const Weights& of(const AnalysisSettings& s, Compute&& compute) {
+    template <class Compute> const Weights& of(const AnalysisSettings& s, Compute&& compute) {
         const Key key{s.windowShape, s.gaussDeviationPoints, s.windowWidth, s.rectangleFilling,
                       s.gaussRatioDivisor};
         {
