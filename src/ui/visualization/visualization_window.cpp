@@ -10,6 +10,7 @@
 #include "visualization/run_controls.h"
 #include "visualization/search_controls.h"
 #include "visualization/viewer_layout.h"
+#include "visualization/viewer_widgets.h"
 #include "visualization/window_marks.h"
 
 #include "banded_style.h"
@@ -22,7 +23,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -43,7 +42,6 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <QTimer>
-
 
 namespace spectral {
 
@@ -165,66 +163,7 @@ void VisualizationWindow::build() {
     QFont font("Liberation Sans");
     font.setPixelSize(11);
     surface_->setFont(font);
-    for (std::size_t i = 0; i < controlCount; ++i) {
-        const ControlInfo& info = controlInfo(Control(i));
-        if (info.window != ControlWindow::Viewer) continue;
-        const QString caption = toQt(info.caption.starts_with("(") ? "" : info.caption);
-        QWidget* w = nullptr;
-        switch (info.kind) {
-        case ControlKind::Button:
-            w = new QPushButton(caption);
-            break;
-        case ControlKind::CheckBox:
-            w = new QCheckBox(caption);
-            break;
-        case ControlKind::Edit:
-            w = new QLineEdit(caption);
-            break;
-        case ControlKind::Label:
-            w = new QLabel(caption);
-            break;
-        case ControlKind::Memo: {
-            auto* memo = new QPlainTextEdit;
-            memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-            memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            QFont courier("Liberation Mono");
-            courier.setPixelSize(11);
-            memo->setFont(courier);
-            w = memo;
-            break;
-        }
-        case ControlKind::ProgressBar:
-            w = new QProgressBar;
-            break;
-        case ControlKind::RadioGroup:
-        case ControlKind::GroupBox:
-            w = new QGroupBox(caption);
-            break;
-        case ControlKind::StatusBar:
-        case ControlKind::Panel:
-            w = new QLabel;
-            break;
-        case ControlKind::ComboBox:
-            w = new QComboBox;
-            break;
-        }
-        w->setObjectName(toQt(info.name));
-        controls_.widgets[i] = w;
-    }
-    for (const RadioItems& r : radioItems) {
-        auto* box = static_cast<QGroupBox*>(control(r.group));
-        auto* group = new QButtonGroup(box);
-        controls_.groups[std::size_t(r.group)] = group;
-        const int rows = int((r.items.size() + r.columns - 1) / r.columns);
-        for (std::size_t k = 0; k < r.items.size(); ++k) {
-            auto* b = new QRadioButton(toQt(r.items[k]), box);
-            const int col = int(k) / rows, row = int(k) % rows;
-            b->setGeometry(6 + col * 40 * (r.columns > 1), 16 + row * 19, 165, 17);
-            group->addButton(b, int(k));
-        }
-    }
-    placeControls();
+    buildViewerWidgets(controls_, *surface_);
     setWidget(surface_);
     setWidgetResizable(false);
     setBackgroundRole(QPalette::Dark);
@@ -237,59 +176,6 @@ void VisualizationWindow::build() {
     // maximizing makes then would ask the run to redraw its portion and wait.
     move(0, 0);
     resize(1680, 1050);
-}
-
-void VisualizationWindow::placeControls() {
-    std::array<bool, controlCount> placed{};
-    auto put = [&](Control c, QWidget* parent, QRect r) {
-        QWidget* w = control(c);
-        if (!w) return;
-        w->setParent(parent);
-        w->setGeometry(r);
-        placed[std::size_t(c)] = true;
-    };
-    for (const Place& p : places) {
-        QWidget* parent = p.parent == none ? surface_ : control(p.parent);
-        put(p.control, parent, QRect(p.x, p.y, p.w, p.h));
-    }
-    for (const MirrorRow& row : mirrorRows) {
-        const QRect at = control(row.toggle)->geometry();
-        const int y = at.y() + 2;
-        if (row.output != none && row.output != row.toggle)
-            put(row.output, surface_, QRect(826, y, 14, 13));
-        if (row.analyses != none) put(row.analyses, surface_, QRect(846, y, 14, 13));
-        if (row.standardize != none) put(row.standardize, surface_, QRect(866, y, 14, 13));
-    }
-    for (std::size_t i = 0; i < controlCount; ++i)
-        if (controls_.widgets[i] && !placed[i])
-            controls_.widgets[i]->setParent(surface_), controls_.widgets[i]->hide();
-    // Group frames behind their neighbours, the cepstrum range caption over its edit.
-    control(Control::ViewerDiagnosticGroup)->lower();
-    control(Control::ViewerSearchGroup)->lower();
-    for (Control c : {Control::ViewerWeightsMeanLabel, Control::ViewerWeightsDeviationLabel})
-        static_cast<QLabel*>(control(c))->setAlignment(Qt::AlignLeft);
-    for (Control c : {Control::ViewerSampleNumberLabel, Control::ViewerAnalysableSamplesLabel,
-                      Control::ViewerSliceNumberLabel, Control::ViewerPortionCountLabel,
-                      Control::ViewerPhonLabel, Control::ViewerPersonCountLabel,
-                      Control::ViewerNewPersonGenderLabel, Control::ViewerNewPersonAgeLabel}) {
-        auto* l = static_cast<QLabel*>(control(c));
-        l->setAlignment(Qt::AlignRight);
-        QFont courier("Liberation Mono");
-        courier.setPixelSize(11);
-        l->setFont(courier);
-    }
-    for (const CurveColour& cc : curveColours) {
-        QPalette pal = control(cc.toggle)->palette();
-        pal.setColor(QPalette::WindowText, qcolour(cc.colour));
-        control(cc.toggle)->setPalette(pal);
-    }
-    QFont small = control(Control::ViewerAlignHeadLabel)->font();
-    small.setPixelSize(10);
-    control(Control::ViewerAlignHeadLabel)->setFont(small);
-    for (Control c : {Control::ViewerStepwiseHintLabel, Control::ViewerSearchStatusLabel,
-                      Control::ViewerLifterLabel, Control::ViewerAveragingFramesLabel,
-                      Control::ViewerJumpSamplesLabel, Control::ViewerWindowWidthLabel})
-        static_cast<QLabel*>(control(c))->setWordWrap(true);
 }
 
 QWidget* VisualizationWindow::surface() const {

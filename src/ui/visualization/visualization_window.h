@@ -9,12 +9,14 @@
 // widgets, and a widget whose state changes that way runs its handler as a click would. Setting
 // a control to the state it already has runs nothing.
 //
-// This class builds the widgets (viewer_layout), keeps them in step with the view, repaints,
-// activates and resizes, and wires its parts, each of which holds one concern with its controls'
-// handlers: curve_boxes, output_choice, run_controls, playback, category_panels,
-// pointer_readouts, search_controls, diagnostic_box, plot_ranges. What parts share goes through
-// the owner: the drawings around the controls (window_marks), the needs evaluation and the init
-// file (callbacks to the program's links), the output lock (output_choice's followLock).
+// This class builds the widgets (viewer_widgets, from the viewer_layout tables) and gives them
+// their creation states, keeps them in step with the view, repaints, activates and resizes, and
+// wires its parts, each of which holds one concern with its controls' handlers: curve_boxes,
+// output_choice, run_controls, playback, category_panels, pointer_readouts, search_controls,
+// diagnostic_box, plot_ranges. What parts share goes through the owner: the drawings around the
+// controls (window_marks), the needs evaluation and the init file (callbacks that follow the
+// program's links), the output lock (output_choice's followLock). The creation states stay
+// here: they are one list over every part's controls, set while no handler may run.
 #pragma once
 
 #include "analysis/settings.h"
@@ -126,7 +128,6 @@ private:
     void build();
     void showControl(Control c);
     static void showMemoText(QPlainTextEdit& memo, const QString& text);
-    void placeControls();
     void syncRadioGroups();
     void wire();
     void initialState();
