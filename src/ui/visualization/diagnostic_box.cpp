@@ -1,7 +1,10 @@
 #include "visualization/diagnostic_box.h"
 
 #include "base/host.h"
+#include "screen_text.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QEvent>
 #include <QWidget>
 
@@ -121,6 +124,39 @@ DiagnosticBox::DiagnosticBox(ViewerControls& controls, AnalysisSettings& setting
         state_.weightsDirty = true;
         controls_.post(Command::ParameterChanged);
     });
+    controls_.onChoice(Control::ViewerWindowShapeGroup, [this](int id) { onWindowShape(id); });
+    controls_.onChoice(Control::ViewerFilterGroup, [this](int id) {
+        settings_.filterChoice = std::uint8_t(id);
+        controls_.setVisible(Control::ViewerSmallPanelTitleLabel, true);
+        controls_.setText(Control::ViewerSmallPanelTitleLabel, "Filter shape");
+        controls_.post(Command::ParameterChanged);
+    });
+    controls_.onChoice(Control::ViewerCategorySourceGroup,
+                       [this](int id) { settings_.categoriesFromCenter = std::uint8_t(id); });
+}
+
+void DiagnosticBox::onWindowShape(int index) {
+    settings_.windowShape = WindowShape(index);
+    controls_.view.setPosition(Control::ViewerF0WindowShapeGroup, index);
+    controls_.view.setPosition(Control::StartWindowShapeGroup, index);
+    controls_.view.setPosition(Control::StartF0WindowShapeGroup, index);
+    const bool gauss = settings_.windowShape == WindowShape::Gauss;
+    for (Control c : {Control::ViewerGaussDeviationLabel, Control::ViewerGaussIncLabel,
+                      Control::ViewerGaussDecLabel, Control::ViewerGaussDeviationEdit})
+        controls_.setVisible(c, gauss);
+    if (gauss)
+        controls_.setText(Control::ViewerGaussDeviationLabel,
+                          "=dev*\r\n" + std::to_string(settings_.gaussRatioDivisor));
+    controls_.setVisible(Control::ViewerWindowGraphTitleLabel, true);
+    if (!controls_.isChecked(Control::ViewerWindowsGraphOffBox)) {
+        const auto* b =
+            controls_.groups[std::size_t(Control::ViewerWindowShapeGroup)]->button(index);
+        controls_.setText(Control::ViewerWindowGraphTitleLabel,
+                          "Weighting window \"" + fromQt(b->text()) + "\"");
+    }
+    controls_.setEnabled(Control::ViewerGaussRatioEdit, gauss);
+    state_.weightsDirty = true;
+    controls_.post(Command::ParameterChanged);
 }
 
 bool DiagnosticBox::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,5 @@
-// The diagnostic box: the analysis parameters that can be changed during a run (frames in
+// The diagnostic box: the weighting window's shape, the band filter, where in a window the
+// categories are read, the analysis parameters that can be changed during a run (frames in
 // averaging, rectangle filling, lifter, window width, jump, the Gauss deviation and its inc/dec
 // labels) and the sinus-harmonics generator with its three edits stepped by inc/dec.
 // An edit takes its value when the operator leaves it or presses Enter.
@@ -22,6 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void onWindowShape(int index);
     void onAveragingFramesEntered();
     void onRectangleFillingExit();
     void onGaussStep(bool up);

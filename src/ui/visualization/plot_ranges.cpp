@@ -41,6 +41,10 @@ PlotRanges::PlotRanges(ViewerControls& controls, AnalysisSettings& settings)
                      [this] { onCepstrumRangeExit(); });
 
     controls_.control(Control::ViewerCepstrumRangeLabel)->installEventFilter(this);
+    controls_.onChoice(Control::ViewerT0LimitGroup, [this](int id) {
+        controls_.view.visualization().t0Limit = T0Limit(id);
+        controls_.post(Command::ShownPointsChanged, true);
+    });
 }
 
 bool PlotRanges::eventFilter(QObject* watched, QEvent* event) {

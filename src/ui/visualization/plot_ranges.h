@@ -1,5 +1,6 @@
 // The plots' ranges: the spectrum's and the cepstrum's zoom buttons, the cepstrum range edit
-// behind its caption, the Neper scale, the big cepstrum scale and the wide cepstra.
+// behind its caption, the Neper scale, the big cepstrum scale, the wide cepstra and the T0
+// plot's limit.
 #pragma once
 
 #include "visualization/viewer_controls.h"

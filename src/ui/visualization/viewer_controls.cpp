@@ -1,5 +1,6 @@
 #include "visualization/viewer_controls.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,13 @@ void ViewerControls::onClick(Control c, std::function<void()> handler) {
 void ViewerControls::onExit(Control c, std::function<void()> handler) {
     auto* edit = as<QLineEdit>(c);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, std::move(handler));
+}
+
+void ViewerControls::onChoice(Control group, std::function<void(int)> handler) {
+    QObject::connect(groups[std::size_t(group)], &QButtonGroup::idToggled, control(group),
+                     [handler = std::move(handler)](int id, bool on) {
+                         if (on) handler(id);
+                     });
 }
 
 std::optional<long long> integerOf(std::string_view text) {

@@ -59,6 +59,9 @@ public:
     void onToggle(Control c, std::function<void(bool)> handler);
     void onClick(Control c, std::function<void()> handler);
     void onExit(Control c, std::function<void()> handler);
+    // The item a radio group took. The owner's connection, made before any part's, has already
+    // written the position into the view.
+    void onChoice(Control group, std::function<void(int)> handler);
 
 private:
     RunState& state_;

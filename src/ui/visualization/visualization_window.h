@@ -9,11 +9,14 @@
 // widgets, and a widget whose state changes that way runs its handler as a click would. Setting
 // a control to the state it already has runs nothing.
 //
-// This class builds the widgets (viewer_layout), keeps them in step with the view, repaints,
-// activates and resizes, and wires its parts, each of which holds one concern with its controls'
-// handlers: playback, category_panels, pointer_readouts, search_controls, diagnostic_box,
-// plot_ranges. The curve toggles, the outputs and standardization, navigation and the locks are
-// still handled here: they share the underlines, the needs evaluation and the output lock.
+// This class builds the widgets (viewer_widgets, from the viewer_layout tables) and gives them
+// their creation states, keeps them in step with the view, repaints, activates and resizes, and
+// wires its parts, each of which holds one concern with its controls' handlers: curve_boxes,
+// output_choice, run_controls, playback, category_panels, pointer_readouts, search_controls,
+// diagnostic_box, plot_ranges. What parts share goes through the owner: the drawings around the
+// controls (window_marks), the needs evaluation and the init file (callbacks that follow the
+// program's links), the output lock (output_choice's followLock). The creation states stay
+// here: they are one list over every part's controls, set while no handler may run.
 #pragma once
 
 #include "analysis/settings.h"
@@ -39,15 +42,19 @@ class QTimer;
 namespace spectral {
 
 class CategoryPanels;
+class CurveBoxes;
 class DiagnosticBox;
 class Host;
+class OutputChoice;
 class Playback;
 class PlotRanges;
 class PointerReadouts;
 class QtCanvas;
+class RunControls;
 class SearchControls;
 struct RunFiles;
 class VisualizationWindow;
+class WindowMarks;
 
 // What the window needs from the rest of the program. The start window's module owns the stream,
 // analysis and standardize selection logic; the program wires it here. Unset links do the
@@ -121,7 +128,7 @@ private:
     void build();
     void showControl(Control c);
     static void showMemoText(QPlainTextEdit& memo, const QString& text);
-    void placeControls();
+    void syncRadioGroups();
     void wire();
     void initialState();
 
@@ -133,33 +140,10 @@ private:
     void setText(Control c, const std::string& text) { controls_.setText(c, text); }
     void setEnabled(Control c, bool on) { controls_.setEnabled(c, on); }
     void setVisible(Control c, bool on) { controls_.setVisible(c, on); }
-    bool isChecked(Control c) const { return controls_.isChecked(c); }
-    std::string text(Control c) const { return controls_.text(c); }
     std::string caption(Control c) const { return controls_.caption(c); }
     void evaluateNeeds();
-    void enableOutputs(bool unlocked);
     void saveInit();
-    void copyCurveToggles();
-    void signalRangeRule();
-    void drawUnderlines();
-    void drawGuideLine();
     void fitStripToWindow();
-    void drawCheckBoxFrames();
-    void redrawSmallPanel();
-
-    void onCurveToggle(Control c);
-    void onStepwise(bool on);
-    void onShowGraphs(bool on);
-    void onLockOutput(bool locked);
-    void onLockDiagnostic(bool locked);
-    void onWindowShape(int index);
-    void onOutput(Control box, bool on);
-    void onMultiMean(bool on);
-    void onBundle(int bundle);
-    void placeMultiMeanRow();
-    bool multiMeanStandardized() const;
-    Control standardizeBoxOf(Stream stream) const;
-    void onStandardize(Control c);
 
     AnalysisSettings& settings_;
     RunState& state_;
@@ -169,6 +153,10 @@ private:
     WindowsView* view_;
     ViewerControls controls_;
     Surface* surface_ = nullptr;
+    std::unique_ptr<WindowMarks> marks_;
+    std::unique_ptr<CurveBoxes> curves_;
+    std::unique_ptr<OutputChoice> outputs_;
+    std::unique_ptr<RunControls> run_;
     std::unique_ptr<Playback> playback_;
     std::unique_ptr<CategoryPanels> panels_;
     std::unique_ptr<PointerReadouts> readouts_;
@@ -179,7 +167,6 @@ private:
     std::bitset<controlCount> pending_;
     QTimer* flushTimer_ = nullptr;
     QTimer* repaintTimer_ = nullptr;
-    bool standardizationChanged_ = false;
 };
 
 } // namespace spectral
