@@ -231,6 +231,26 @@ TEST(BatchRun, ReportWithSlidesOfChosenPortions) {
     EXPECT_EQ(report.find(".partial-"), std::string::npos);
 }
 
+// A run that writes no averaging component keeps no running sums, unless a slide reads them: a
+// slide of such a run shows the components a run writing them shows.
+TEST(BatchRun, ASlideShowsTheAveragingOfARunThatWritesNone) {
+    BatchDir d("slide-sums");
+    auto slide = [&](const std::string& streams) {
+        const BatchOptions o = parse({"--force", "--streams", streams, "--report", "--slides",
+                                      "20", (d.dir / "s.wav").string()});
+        const BatchFileResult r = runBatchFile(o, d.dir / "s.wav");
+        EXPECT_TRUE(r.ok) << r.error;
+        std::ifstream in(d.dir / "sReport.txt", std::ios::binary);
+        const std::string report{std::istreambuf_iterator<char>(in), {}};
+        const std::size_t from = report.find("Slice number: 20; ");
+        EXPECT_NE(from, std::string::npos);
+        return report.substr(from, report.find("Table 1.", from) - from);
+    };
+    const std::string withComponents = slide("4,5,7,8,9");
+    ASSERT_NE(withComponents.find("\tcPC"), std::string::npos);
+    EXPECT_EQ(slide("7"), withComponents);
+}
+
 // A band filter leaves bin 0 at the gain "no" gave it when the start window was activated, so
 // PS[0] of every portion is what it is without a filter, while the band itself is weighted.
 TEST(BatchRun, BandFiltersLeaveBinZeroAsWithoutAFilter) {

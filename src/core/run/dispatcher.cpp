@@ -21,6 +21,18 @@ void copyPortion(const AnalysisSettings& s, RunState& state, std::int32_t positi
     std::copy_n(samples, s.windowWidth, state.frameRe.data());
 }
 
+namespace {
+
+// Whether anybody reads the averaging's running sums: its components, a slide (written on the
+// operator's click, or requested ahead) or a window. A headless run without them keeps no sums.
+bool averagingRead(const AnalysisSettings& s, const RunState& state, Host& host) {
+    return s.doCPC || s.doVPC || s.doVPS || s.doCPS || s.chosen(Stream::MultiMean) ||
+           state.saveRecordRequested || !state.requestedSlides.empty() ||
+           host.view().showsReadouts();
+}
+
+} // namespace
+
 void analysePortionSpectra(const AnalysisSettings& s, RunState& state, Host& host,
                            std::int32_t position, bool firstPortion, bool takenAhead) {
     const bool all = state.saveRecordRequested;
@@ -33,7 +45,8 @@ void analysePortionSpectra(const AnalysisSettings& s, RunState& state, Host& hos
             PowerCepstrum(s, state, host, position);
         else if (s.findT0Enabled && !state.frameResultsUnread)
             state.t0Index = findT0(s, state, host, state.cepstrumRe.data());
-        averagingComponents(s, state, host, state.cepstrumRe.data(), position);
+        if (averagingRead(s, state, host))
+            averagingComponents(s, state, host, state.cepstrumRe.data(), position);
     }
     if (s.showGraphs || s.curves.forceT0Plot) {
         const double strip[2] = {double(position), double(state.t0Index)};
