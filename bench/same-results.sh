@@ -5,11 +5,12 @@
 #
 #   bash bench/same-results.sh REFERENCE_BUILD NEW_BUILD [WORK_DIR]
 #
-# Cases: the demo recording with the default streams (256 and 512 points), with every stream,
-# multi mean, standardization, a report and slides, in nepers and through a band filter; its
-# windows search at --jobs 1, 2 and 7; a 4-second recording at 64, 256, 1024 and 4096 points with
-# every window shape and every stream (seven at 4096). Prints one line a file and ends with the number of files
-# that differ (exit status 1 when any does).
+# Cases: the demo recording with the default streams (256 and 512 points, and in nepers), with
+# every stream, multi mean, standardization, a report and slides, in nepers and through a band
+# filter; its windows search at --jobs 1, 2 and 7; a 4-second recording at 64, 256, 1024 and 4096
+# points with every window shape, with every stream (seven at 4096) and with seven streams
+# without the phase. Prints one line a file and ends with the number of files that differ (exit status 1
+# when any does).
 set -euo pipefail
 
 ref=$(realpath "$1")
@@ -30,6 +31,7 @@ cases() {
     echo "demo-default-512 --width 512 $d"
     echo "demo-every --streams $every --standardize 1,3,4,5,6,7,8,9,10,11 --report --slides 3,150,1200 $d"
     echo "demo-every-nepers-filter --streams $every --nepers --filter 300 --bundle cPC $d"
+    echo "demo-default-nepers --nepers $d"
     echo "demo-search-j1 --windows-search --jobs 1 $d"
     echo "demo-search-j2 --windows-search --jobs 2 $d"
     echo "demo-search-j7 --windows-search --jobs 7 $d"
@@ -37,7 +39,11 @@ cases() {
         # A record of every stream at 4096 points would not fit the results header.
         local streams=$every
         [ "$n" -eq 4096 ] && streams=1,2,3,4,5,9,10
-        for w in "${shapes[@]}"; do echo "short-$n-$w --width $n --window $w --streams $streams $s"; done
+        for w in "${shapes[@]}"; do
+            echo "short-$n-$w --width $n --window $w --streams $streams $s"
+            # Without the phase (aPS) the power spectrum takes its four-bins-at-a-time path.
+            echo "short-$n-$w-no-phase --width $n --window $w --streams 1,4,5,6,7,9,10 $s"
+        done
     done
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/extended_log.h"
 #include "analysis/fft.h"
+#include "analysis/wide_log_powers.h"
 #include "base/format.h"
 #include "base/host.h"
 
@@ -16,6 +17,11 @@ namespace {
 constexpr long double decibelFactor = 4.34294482L;
 constexpr long double smallestNormal = 2.2250738585072014e-308L; // 2^-1022
 constexpr long double filteredFloor = 1e-9L;
+
+// The 80-bit sum of squares of bin k, which every power here starts from.
+long double squaredModulus(const double* re, const double* im, std::uint32_t k) {
+    return static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k];
+}
 
 template <typename Gain>
 void modulus(const AnalysisSettings& s, const double* re, const double* im, double* out,
@@ -32,8 +38,7 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
             phase[k] = re[k] == 0
                            ? 0.0
                            : static_cast<double>(atanl(static_cast<long double>(im[k]) / re[k]));
-        const long double sum =
-            static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k];
+        const long double sum = squaredModulus(re, im, k);
         long double p = powerOfTwo ? sum * reciprocal : sum / squared;
         p *= gain(k);
         if (amplitude) {
@@ -49,10 +54,37 @@ void modulus(const AnalysisSettings& s, const double* re, const double* im, doub
     }
 }
 
+// The logarithmic spectrum four bins at a time, with the 80-bit path for the bins that cannot be
+// decided there; N^2 is a power of 2.
+void wideLogSpectrum(const AnalysisSettings& s, const double* re, const double* im, double* out,
+                     std::uint32_t n, long double factor) {
+    const std::uint32_t half = n / 2;
+    const long double reciprocal = 1.0L / s.widthSquared;
+    constexpr std::uint32_t block = 256;
+    std::uint32_t pending[block];
+    for (std::uint32_t first = 0; first <= half; first += block) {
+        const std::uint32_t count = std::min(block, half + 1 - first);
+        const std::uint32_t listed =
+            wideLogPowers(re + first, im + first, out + first, count,
+                          static_cast<double>(reciprocal), factor, pending);
+        for (std::uint32_t i = 0; i < listed; ++i) {
+            const std::uint32_t k = first + pending[i];
+            const long double p = squaredModulus(re, im, k) * reciprocal;
+            out[k] = scaledLog(p < smallestNormal ? smallestNormal : p, factor);
+        }
+    }
+    for (std::uint32_t k = half + 1; k < n; ++k) out[k] = out[n - k];
+}
+
 } // namespace
 
 void spectrumModulus(const AnalysisSettings& s, const double* re, const double* im, double* out,
                      double* phase, std::uint32_t n, bool nepers, bool amplitude, bool withPhase) {
+    if (!amplitude && !withPhase && std::has_single_bit(s.widthSquared) &&
+        wideLogPowersAvailable()) {
+        wideLogSpectrum(s, re, im, out, n, nepers ? 0.5L : decibelFactor);
+        return;
+    }
     modulus(s, re, im, out, phase, n, nepers, amplitude, withPhase, smallestNormal,
             [](std::uint32_t) { return 1.0L; });
 }
