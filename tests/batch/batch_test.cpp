@@ -306,7 +306,7 @@ TEST(BatchOptions, MultiMeanAveragesThirtyOneFramesUnlessToldOtherwise) {
 // Files named relative to the working directory are stored and reported by their full paths,
 // as a file dialog gives them; an ordinary pass reports the Gauss search file it would propose.
 TEST(BatchRun, ResultsAndReportNameFilesByFullPaths) {
-    BatchDir d("paths");
+    BatchDir d("full-paths");
     const fs::path relative = fs::relative(d.dir / "s.wav");
     ASSERT_TRUE(relative.is_relative());
     const BatchOptions o = parse({"--report", relative.string()});
