@@ -9,8 +9,8 @@
 # every stream, multi mean, standardization, a report and slides, in nepers and through a band
 # filter; its windows search at --jobs 1, 2 and 7; a 4-second recording at 64, 256, 1024 and 4096
 # points with every window shape, with every stream (seven at 4096) and with seven streams
-# without the phase. Prints one line a file and ends with the number of files that differ (exit status 1
-# when any does).
+# without the phase. Prints one line a file and ends with the number of files that differ (exit
+# status 1 when any does).
 set -euo pipefail
 
 ref=$(realpath "$1")
