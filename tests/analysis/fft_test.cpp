@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -117,6 +118,34 @@ TEST(Fft, BackTransformOfAnEvenSequenceReturnsIt) {
         realBackTransform(rig.settings, rig.state, re.data(), im.data());
         for (std::uint32_t k = 0; k < n; ++k)
             EXPECT_NEAR(re[k], x[k], 1e-12) << "k=" << k << " reference=" << reference;
+    }
+}
+
+// The way back divides by N in 80 bits; each value must be that quotient's double, also where
+// it falls below 2^-1022 (rounded once, to a subnormal) and at the top of the range.
+TEST(Fft, BackTransformGivesTheQuotientByTheWidthToTheBit) {
+    for (std::uint16_t width : {64, 256, 4096}) {
+        for (double scale : {1.0, 0x1p-1030, 0x1p-1070, 0x1p1000}) {
+            AnalysisRig rig(width);
+            const std::uint32_t n = rig.n();
+            auto x = randomVector(n, width);
+            for (std::uint32_t k = 0; k < n; ++k) x[k] = x[k] * scale / 1000;
+            for (std::uint32_t k = 1; k < n / 2; ++k) x[n - k] = x[k];
+            std::vector<double> re = x, im(n, 0.0), expected = x, expectedIm(n, 0.0);
+            forwardTransformEven(rig.settings, rig.state, expected.data(), expectedIm.data());
+            realBackTransform(rig.settings, rig.state, re.data(), im.data());
+            std::size_t subnormals = 0;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const double quotient =
+                    static_cast<double>(static_cast<long double>(expected[k]) / n);
+                subnormals += std::fpclassify(quotient) == FP_SUBNORMAL;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(re[k]), std::bit_cast<std::uint64_t>(quotient))
+                    << "width " << width << " scale " << scale << " k " << k;
+            }
+            if (scale < 0x1p-1000) {
+                EXPECT_GT(subnormals, 0u) << width;
+            }
+        }
     }
 }
 

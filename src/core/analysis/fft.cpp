@@ -1,5 +1,6 @@
 #include "analysis/fft.h"
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -83,8 +84,16 @@ void fftInPlace(std::span<const std::uint16_t> bitReversal, std::uint16_t stages
 void realBackTransform(const AnalysisSettings& settings, RunState& state, double* re, double* im) {
     // Every sequence sent back is real and even, so the even transform serves.
     forwardTransformEven(settings, state, re, im);
-    const long double n = settings.windowWidth;
-    for (std::uint32_t k = 0; k < settings.windowWidth; ++k) re[k] = static_cast<double>(re[k] / n);
+    const std::uint32_t n = settings.windowWidth;
+    if (std::has_single_bit(n)) {
+        // The 80-bit quotient by a power of 2 is exact, so its double is the double product by
+        // 1/N: one rounding, and only where the value falls below 2^-1022.
+        const double inverse = 1.0 / n;
+        for (std::uint32_t k = 0; k < n; ++k) re[k] *= inverse;
+        return;
+    }
+    const long double width = n;
+    for (std::uint32_t k = 0; k < n; ++k) re[k] = static_cast<double>(re[k] / width);
 }
 
 namespace {
