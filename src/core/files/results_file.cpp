@@ -178,18 +178,6 @@ std::string utf8(std::string_view latin1) {
 // ---------------------------------------------------------------------------------------------
 // ResultsFile
 
-void storeWord(unsigned char* at, std::uint32_t word) {
-    at[0] = static_cast<unsigned char>(word);
-    at[1] = static_cast<unsigned char>(word >> 8);
-    at[2] = static_cast<unsigned char>(word >> 16);
-    at[3] = static_cast<unsigned char>(word >> 24);
-}
-
-std::uint32_t loadWord(const unsigned char* at) {
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-           std::uint32_t(at[3]) << 24;
-}
-
 bool ResultsFile::create(const std::filesystem::path& path) {
     descriptorWarningShown = false;
     return file_.create(path);

@@ -71,9 +71,19 @@ private:
     std::vector<unsigned char> record_;
 };
 
-// Little-endian words, whatever the machine's order.
-void storeWord(unsigned char* at, std::uint32_t word);
-std::uint32_t loadWord(const unsigned char* at);
+// Little-endian words, whatever the machine's order. Inline: a record stores one per cell, and
+// the compiler makes each a single store where the machine's order is the file's.
+inline void storeWord(unsigned char* at, std::uint32_t word) {
+    at[0] = static_cast<unsigned char>(word);
+    at[1] = static_cast<unsigned char>(word >> 8);
+    at[2] = static_cast<unsigned char>(word >> 16);
+    at[3] = static_cast<unsigned char>(word >> 24);
+}
+
+inline std::uint32_t loadWord(const unsigned char* at) {
+    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
+           std::uint32_t(at[3]) << 24;
+}
 
 // R in bytes for the current width and slot count.
 std::uint32_t recordSize(const AnalysisSettings& settings, const RunState& state);
