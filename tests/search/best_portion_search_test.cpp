@@ -159,6 +159,7 @@ struct Analysis {
 
     explicit Analysis(const SearchRig& rig) : s(rig.settings) {
         setWindowWidth(s, st, host, std::to_string(s.windowWidth));
+        st.windowsSearchRunning = true; // as during the search, whose frames these are
         st.signal = rig.state.signal;
         st.sampleCount = rig.state.sampleCount;
         host.shown.clear();

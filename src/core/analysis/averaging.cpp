@@ -167,7 +167,9 @@ void vPSproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
                            s.curves.alignVaryingPS, PlotPoint::VaryingPS);
     }
     // The slide shows slot 0's vPS (the main stream); its dynamics line must describe that one.
-    if (slot == 0) state.vpsStdDev = static_cast<float>(meanAndDeviation(vps).deviation);
+    // Only a slide and the windows search read it.
+    if (slot == 0 && (state.saveRecordRequested || state.windowsSearchRunning))
+        state.vpsStdDev = static_cast<float>(meanAndDeviation(vps).deviation);
     if (outputChosen)
         copyToStream(state, s.saveChosenStreams, vps, streamCells(state, streamEntry, s.halfWidth));
     if (slot == 0) copyToSlide(state, vps, state.slide.vPSarr);
