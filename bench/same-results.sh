@@ -7,10 +7,10 @@
 #
 # Cases: the demo recording with the default streams (256 and 512 points, and in nepers), with
 # every stream, multi mean, standardization, a report and slides, in nepers and through a band
-# filter; its windows search at --jobs 1, 2 and 7; a 4-second recording at 64, 256, 1024 and 4096
-# points with every window shape, with every stream (seven at 4096) and with seven streams
-# without the phase. Prints one line a file and ends with the number of files that differ (exit
-# status 1 when any does).
+# filter, with slides of unstandardized streams; its windows search at --jobs 1, 2 and 7; a
+# 4-second recording at 64, 256, 1024 and 4096 points with every window shape, with every stream
+# (seven at 4096) and with seven streams without the phase. Prints one line a file and ends with
+# the number of files that differ (exit status 1 when any does).
 set -euo pipefail
 
 ref=$(realpath "$1")
@@ -32,6 +32,7 @@ cases() {
     echo "demo-every --streams $every --standardize 1,3,4,5,6,7,8,9,10,11 --report --slides 3,150,1200 $d"
     echo "demo-every-nepers-filter --streams $every --nepers --filter 300 --bundle cPC $d"
     echo "demo-default-nepers --nepers $d"
+    echo "demo-slides-plain --streams 1,5,7 --report --slides 3,150,1200 --jobs 2 $d"
     echo "demo-search-j1 --windows-search --jobs 1 $d"
     echo "demo-search-j2 --windows-search --jobs 2 $d"
     echo "demo-search-j7 --windows-search --jobs 7 $d"
