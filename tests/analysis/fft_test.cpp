@@ -139,7 +139,8 @@ TEST(Fft, BackTransformGivesTheQuotientByTheWidthToTheBit) {
                 const double quotient =
                     static_cast<double>(static_cast<long double>(expected[k]) / n);
                 subnormals += std::fpclassify(quotient) == FP_SUBNORMAL;
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(re[k]), std::bit_cast<std::uint64_t>(quotient))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(re[k]),
+                          std::bit_cast<std::uint64_t>(quotient))
                     << "width " << width << " scale " << scale << " k " << k;
             }
             if (scale < 0x1p-1000) {

@@ -19,8 +19,8 @@ constexpr long double nepers = 0.5L;
 
 // What the 80-bit path of the power spectrum gives for one bin.
 double reference(double re, double im, long double reciprocal, long double factor) {
-    long double p = (static_cast<long double>(re) * re + static_cast<long double>(im) * im) *
-                    reciprocal;
+    long double p =
+        (static_cast<long double>(re) * re + static_cast<long double>(im) * im) * reciprocal;
     const long double floor = 2.2250738585072014e-308L;
     if (p < floor) p = floor;
     return static_cast<double>(factor * logl(p));
@@ -37,7 +37,9 @@ struct Family {
     bool mostlyDecided; // the wide path must decide nearly all of these, or it gains nothing
 };
 
-double randomMantissa(std::mt19937_64& g) { return 1.0 + static_cast<double>(g() >> 12) * 0x1p-52; }
+double randomMantissa(std::mt19937_64& g) {
+    return 1.0 + static_cast<double>(g() >> 12) * 0x1p-52;
+}
 
 // Bins spread over what the analysis meets and beyond: transform bins of 16-bit portions, every
 // exponent (so powers reach the floor, underflow and overflow), powers near 1 (where the
@@ -54,7 +56,8 @@ std::vector<Family> families() {
         {"any exponent", 3'000'000,
          [](std::mt19937_64& g, std::size_t i) {
              const double re = std::ldexp(randomMantissa(g), int(g() % 1100) - 550);
-             const double im = i % 4 == 0 ? 0.0 : std::ldexp(randomMantissa(g), int(g() % 1100) - 550);
+             const double im =
+                 i % 4 == 0 ? 0.0 : std::ldexp(randomMantissa(g), int(g() % 1100) - 550);
              return Bin{i % 2 ? -re : re, im};
          },
          false},
@@ -121,13 +124,14 @@ TEST(WideLogPowers, GivesTheBitsOfTheExtendedPathOnEveryFamily) {
                 bins += chunk;
                 for (std::size_t i = 0; i < chunk; ++i)
                     if (std::bit_cast<std::uint64_t>(out[i]) !=
-                            std::bit_cast<std::uint64_t>(reference(re[i], im[i], reciprocal, factor)) &&
+                            std::bit_cast<std::uint64_t>(
+                                reference(re[i], im[i], reciprocal, factor)) &&
                         differences++ == 0)
                         first = {re[i], im[i]};
             }
         }
-        EXPECT_EQ(differences, 0u) << family.name << ", first at re = " << first.re
-                                   << ", im = " << first.im;
+        EXPECT_EQ(differences, 0u)
+            << family.name << ", first at re = " << first.re << ", im = " << first.im;
         if (family.mostlyDecided) {
             EXPECT_LT(left, bins / 50) << family.name;
         }
@@ -142,9 +146,8 @@ TEST(WideLogPowers, LeavesZeroTheFloorAndWhatIsNoNumberToTheExtendedPath) {
     const std::vector<double> im = {0.0, 0.0, 1e-300, 0.0, 1.0, 1.0, 0.0, 4.0, -inf};
     std::vector<double> out(re.size());
     std::vector<std::uint32_t> pending(re.size());
-    const std::uint32_t listed = wideLogPowers(re.data(), im.data(), out.data(),
-                                               std::uint32_t(re.size()), 1.0, decibels,
-                                               pending.data());
+    const std::uint32_t listed = wideLogPowers(
+        re.data(), im.data(), out.data(), std::uint32_t(re.size()), 1.0, decibels, pending.data());
     // Everything but 3 + 4i (p = 25) is left: zero and the floor, the powers beyond the range,
     // what is no number, ln 1 = 0, and the last bin, which is no group of four.
     EXPECT_EQ(std::vector<std::uint32_t>(pending.begin(), pending.begin() + listed),

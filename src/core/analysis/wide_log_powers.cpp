@@ -54,7 +54,9 @@ SPECTRAL_WIDE inline __m256d sumError(__m256d a, __m256d b, __m256d s) {
     return _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, bv)), _mm256_sub_pd(b, bv));
 }
 
-SPECTRAL_WIDE inline __m256d broadcast(double x) { return _mm256_set1_pd(x); }
+SPECTRAL_WIDE inline __m256d broadcast(double x) {
+    return _mm256_set1_pd(x);
+}
 
 // factor * ln of four powers as yh + yl, and which of them are decided.
 SPECTRAL_WIDE inline int decideFour(__m256d a, __m256d b, __m256d reciprocal, __m256d factorHigh,
@@ -97,18 +99,18 @@ SPECTRAL_WIDE inline int decideFour(__m256d a, __m256d b, __m256d reciprocal, __
     const __m256d square = _mm256_mul_pd(rH, rH), squareLow = _mm256_fmsub_pd(rH, rH, square);
     const __m256d r4 = _mm256_mul_pd(square, square);
     const __m256d q = _mm256_add_pd(
-        _mm256_add_pd(_mm256_fnmadd_pd(rH, broadcast(1.0 / 4), broadcast(1.0 / 3)),
-                      _mm256_mul_pd(square, _mm256_fnmadd_pd(rH, broadcast(1.0 / 6),
-                                                             broadcast(1.0 / 5)))),
-        _mm256_mul_pd(r4, _mm256_add_pd(
-                              _mm256_fnmadd_pd(rH, broadcast(1.0 / 8), broadcast(1.0 / 7)),
-                              _mm256_mul_pd(square, _mm256_fnmadd_pd(rH, broadcast(1.0 / 10),
-                                                                     broadcast(1.0 / 9))))));
+        _mm256_add_pd(
+            _mm256_fnmadd_pd(rH, broadcast(1.0 / 4), broadcast(1.0 / 3)),
+            _mm256_mul_pd(square, _mm256_fnmadd_pd(rH, broadcast(1.0 / 6), broadcast(1.0 / 5)))),
+        _mm256_mul_pd(r4,
+                      _mm256_add_pd(_mm256_fnmadd_pd(rH, broadcast(1.0 / 8), broadcast(1.0 / 7)),
+                                    _mm256_mul_pd(square, _mm256_fnmadd_pd(rH, broadcast(1.0 / 10),
+                                                                           broadcast(1.0 / 9))))));
     const __m256d halfSquare = _mm256_mul_pd(square, broadcast(-0.5));
     const __m256d linear = _mm256_add_pd(rH, halfSquare); // |rH| >= rH^2/2: its error is exact
     const __m256d linearError = _mm256_sub_pd(halfSquare, _mm256_sub_pd(linear, rH));
-    const __m256d lowTerm = _mm256_mul_pd(
-        rL, _mm256_add_pd(_mm256_sub_pd(broadcast(1.0), rH), square));
+    const __m256d lowTerm =
+        _mm256_mul_pd(rL, _mm256_add_pd(_mm256_sub_pd(broadcast(1.0), rH), square));
     const __m256d inner = _mm256_fmadd_pd(
         _mm256_mul_pd(square, rH), q,
         _mm256_add_pd(_mm256_fnmadd_pd(squareLow, broadcast(0.5), linearError), lowTerm));
@@ -128,14 +130,14 @@ SPECTRAL_WIDE inline int decideFour(__m256d a, __m256d b, __m256d reciprocal, __
     const __m256i magnitude =
         _mm256_and_si256(_mm256_castpd_si256(yh), _mm256_set1_epi64x(0x7fffffffffffffff));
     // Half an ulp of yh; negative (so nothing is decided) when yh is below 2^-969.
-    const __m256d halfUlp = _mm256_castsi256_pd(_mm256_sub_epi64(
-        _mm256_and_si256(magnitude, _mm256_set1_epi64x(0x7ff0000000000000)),
-        _mm256_set1_epi64x(std::int64_t(53) << 52)));
-    const __m256i powerOfTwo = _mm256_cmpeq_epi64(
-        _mm256_and_si256(magnitude, _mm256_set1_epi64x(0x000fffffffffffff)),
-        _mm256_setzero_si256());
-    const __m256d bound = _mm256_fmadd_pd(_mm256_castsi256_pd(magnitude), broadcast(0x1p-60),
-                                          absolutePart);
+    const __m256d halfUlp = _mm256_castsi256_pd(
+        _mm256_sub_epi64(_mm256_and_si256(magnitude, _mm256_set1_epi64x(0x7ff0000000000000)),
+                         _mm256_set1_epi64x(std::int64_t(53) << 52)));
+    const __m256i powerOfTwo =
+        _mm256_cmpeq_epi64(_mm256_and_si256(magnitude, _mm256_set1_epi64x(0x000fffffffffffff)),
+                           _mm256_setzero_si256());
+    const __m256d bound =
+        _mm256_fmadd_pd(_mm256_castsi256_pd(magnitude), broadcast(0x1p-60), absolutePart);
     const __m256d absYl = _mm256_andnot_pd(broadcast(-0.0), yl);
     const __m256d apart = _mm256_cmp_pd(_mm256_add_pd(absYl, bound), halfUlp, _CMP_LT_OQ);
     const __m256d decided =
@@ -161,8 +163,8 @@ SPECTRAL_WIDE std::uint32_t wideLogPowers(const double* re, const double* im, do
     std::uint32_t listed = 0, k = 0;
     for (; k + 4 <= count; k += 4) {
         __m256d y;
-        const int decided =
-            decideFour(_mm256_loadu_pd(re + k), _mm256_loadu_pd(im + k), r, fh, fl, absolutePart, y);
+        const int decided = decideFour(_mm256_loadu_pd(re + k), _mm256_loadu_pd(im + k), r, fh, fl,
+                                       absolutePart, y);
         _mm256_storeu_pd(out + k, y);
         if (decided != 15)
             for (std::uint32_t lane = 0; lane < 4; ++lane)
