@@ -7,7 +7,8 @@
 #
 # Cases: the demo recording with the default streams (256 and 512 points, and in nepers), with
 # every stream, multi mean, standardization, a report and slides, in nepers and through a band
-# filter, with slides of unstandardized streams; its windows search at --jobs 1, 2 and 7; a
+# filter, with slides of unstandardized streams, with the component spectra alone (multi mean
+# over vPS and cPS, lifters 2, 33 and 34); its windows search at --jobs 1, 2 and 7; a
 # 4-second recording at 64, 256, 1024 and 4096 points with every window shape, with every stream
 # (seven at 4096) and with seven streams without the phase. Prints one line a file and ends with
 # the number of files that differ (exit status 1 when any does).
@@ -33,6 +34,13 @@ cases() {
     echo "demo-every-nepers-filter --streams $every --nepers --filter 300 --bundle cPC $d"
     echo "demo-default-nepers --nepers $d"
     echo "demo-slides-plain --streams 1,5,7 --report --slides 3,150,1200 --jobs 2 $d"
+    # cPS, vPS and multi mean over vPS or cPS written without standardization: their cells come
+    # from short cosine sums where the lifter allows (up to 33), from the full transform beyond.
+    echo "demo-components --streams 4,5,11 --bundle vPS $d"
+    echo "demo-components-cps --streams 4,5,11 --bundle cPS --no-zero-first-bin --width 1024 $d"
+    echo "demo-components-lifter2 --streams 4,5 --lifter 2 $d"
+    echo "demo-components-lifter33 --streams 4,5 --lifter 33 --width 64 $d"
+    echo "demo-components-lifter34 --streams 4,5 --lifter 34 --width 512 $d"
     echo "demo-search-j1 --windows-search --jobs 1 $d"
     echo "demo-search-j2 --windows-search --jobs 2 $d"
     echo "demo-search-j7 --windows-search --jobs 7 $d"

@@ -1,3 +1,5 @@
+#include "analysis/fft.h"
+#include "analysis/weighting_windows.h"
 #include "run/dispatcher.h"
 #include "support/analysis_rig.h"
 #include "vowel_synth.h"
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -26,15 +29,19 @@ struct ChainResult {
 };
 
 // Every analysis and every stream, multi mean over vPS, run over the first portions of the demo.
-ChainResult runWholeChain(bool reference, std::uint16_t width) {
+ChainResult runWholeChain(bool reference, std::uint16_t width, bool graphs = false,
+                          std::uint8_t bundle = 0) {
     AnalysisRig rig(width);
     auto& s = rig.settings;
-    s.showGraphs = false;
+    s.showGraphs = graphs;
+    s.ccrBundle = bundle;
     s.streamChosen.fill(true);
     s.standardizeStream[3] = true; // one standardized stream, to cover that step too
     deriveAnalysisNeeds(s);
     assignStreamSlots(s, rig.state);
     allocateWidthBuffers(s, rig.state, rig.host);
+    fftTables(s, rig.state); // the buffers' allocation cleared the reference transform's tables
+    windowWeights(s, rig.state, rig.host);
     rig.state.resultsFileOpen = true;
     rig.state.referenceTransforms = reference;
     const auto demo = fixtures::demoRecording(16000, 2.0);
@@ -74,6 +81,22 @@ TEST_P(WholeChain, FastPathsGiveTheReferenceResults) {
                 ASSERT_LE(std::fabs(fast.streams[k] - reference.streams[k]), 1e-5f * scale)
                     << "row " << start / row << " entry " << k - start;
         }
+    }
+}
+
+// A run that only writes cPS, vPS and the multi-mean spectra takes them from short cosine sums;
+// one whose window draws them transforms in full. The records must be the same bits.
+TEST_P(WholeChain, WrittenComponentSpectraAreTheDrawnOnes) {
+    const auto width = static_cast<std::uint16_t>(GetParam());
+    for (std::uint8_t bundle : {0, 1}) { // multi mean over vPS, over cPS
+        const ChainResult written = runWholeChain(false, width, false, bundle);
+        const ChainResult drawn = runWholeChain(false, width, true, bundle);
+        ASSERT_EQ(written.streams.size(), drawn.streams.size());
+        const std::size_t row = width / 2 + 1;
+        for (std::size_t k = 0; k < written.streams.size(); ++k)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(written.streams[k]),
+                      std::bit_cast<std::uint32_t>(drawn.streams[k]))
+                << "bundle " << int(bundle) << ", row " << k / row << ", entry " << k % row;
     }
 }
 

@@ -40,6 +40,7 @@ void fftTables(const AnalysisSettings& settings, RunState& state) {
         j += k;
     }
     buildFastTables(state.fast, n);
+    state.shortCosines.build(n);
 }
 
 void fftInPlace(std::span<const std::uint16_t> bitReversal, std::uint16_t stages,

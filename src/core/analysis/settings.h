@@ -11,6 +11,7 @@
 #pragma once
 
 #include "analysis/fast_transforms.h"
+#include "analysis/short_back_transform.h"
 #include "base/stream.h"
 
 #include <array>
@@ -347,6 +348,7 @@ struct RunState {
 
     Slide slide;
     FastTransformTables fast;
+    ShortCosineTable shortCosines;
     // Run every transform through fftInPlace itself (the reference the fast paths are tested
     // against) and compute every vector, read or not.
     bool referenceTransforms = false;

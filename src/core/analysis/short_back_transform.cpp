@@ -1,0 +1,114 @@
+#include "analysis/short_back_transform.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include <immintrin.h>
+
+namespace spectral {
+
+namespace {
+
+constexpr long double pi = 3.141592653589793238462643383279502884L;
+constexpr std::uint32_t mostRows = 32;
+constexpr std::size_t mostCosines = std::size_t(1) << 17; // 1 MB a table at most
+constexpr double u = 0x1p-53;
+
+// The short sums of q = 0..count-1, eight cells at a time; `sums` and the rows are padded to a
+// multiple of 8.
+void shortSumsPlain(const ShortCosineTable& t, const double* x, std::uint32_t top,
+                    std::size_t count, double* sums) {
+    const double last = x[t.n / 2];
+    for (std::size_t q = 0; q < t.stride; ++q) sums[q] = x[0] + (q % 2 ? -last : last);
+    for (std::uint32_t k = 1; k <= top; ++k) {
+        const double c = 2 * x[k];
+        const double* row = t.cosines.data() + std::size_t(k - 1) * t.stride;
+        for (std::size_t q = 0; q < count; ++q) sums[q] += c * row[q];
+    }
+}
+
+[[gnu::target("avx2,fma")]] void shortSumsWide(const ShortCosineTable& t, const double* x,
+                                               std::uint32_t top, std::size_t count,
+                                               double* sums) {
+    const double last = x[t.n / 2];
+    const __m256d start = _mm256_setr_pd(x[0] + last, x[0] - last, x[0] + last, x[0] - last);
+    for (std::size_t q0 = 0; q0 < count; q0 += 8) {
+        __m256d a = start, b = start;
+        const double* row = t.cosines.data() + q0;
+        for (std::uint32_t k = 1; k <= top; ++k, row += t.stride) {
+            const __m256d c = _mm256_set1_pd(2 * x[k]);
+            a = _mm256_fmadd_pd(c, _mm256_loadu_pd(row), a);
+            b = _mm256_fmadd_pd(c, _mm256_loadu_pd(row + 4), b);
+        }
+        _mm256_storeu_pd(sums + q0, a);
+        _mm256_storeu_pd(sums + q0 + 4, b);
+    }
+}
+
+bool wideAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return available;
+}
+
+} // namespace
+
+void ShortCosineTable::build(std::uint32_t width) {
+    n = width;
+    rows = stride = 0;
+    cosines.clear();
+    sums.clear();
+    if (width < 8 || !std::has_single_bit(width)) return;
+    const std::uint32_t m = width / 2;
+    stride = (m + 1 + 7) / 8 * 8;
+    rows = std::min({mostRows, m - 1, std::uint32_t(mostCosines / stride)});
+    std::vector<double> circle(width);
+    for (std::uint32_t j = 0; j < width; ++j)
+        circle[j] = static_cast<double>(cosl(2 * pi * j / width));
+    cosines.resize(std::size_t(rows) * stride);
+    for (std::uint32_t k = 1; k <= rows; ++k)
+        for (std::uint32_t q = 0; q < stride; ++q)
+            cosines[std::size_t(k - 1) * stride + q] = circle[(k * q) & (width - 1)];
+    sums.assign(stride, 0.0);
+}
+
+bool shortBackTransformCells(ShortCosineTable& t, const double* x, std::span<float> cells) {
+    const std::uint32_t n = t.n, m = n / 2;
+    if (t.rows == 0 || cells.empty() || cells.size() > m + 1) return false;
+    // Nothing but zeros (of either sign) above the table's rows, checked without a branch a value.
+    std::uint64_t above = 0;
+    for (std::uint32_t k = t.rows + 1; k < m; ++k) above |= std::bit_cast<std::uint64_t>(x[k]) << 1;
+    if (above != 0) return false;
+    std::uint32_t top = t.rows;
+    while (top > 0 && x[top] == 0) --top;
+
+    double norm = std::abs(x[0]) + std::abs(x[m]);
+    for (std::uint32_t k = 1; k <= top; ++k) norm += 2 * std::abs(x[k]);
+    // Also refuses infinities and NaN.
+    if (!(norm <= 0x1p900)) return false;
+
+    const std::size_t count = cells.size();
+    double* sums = t.sums.data();
+    if (wideAvailable())
+        shortSumsWide(t, x, top, count, sums);
+    else
+        shortSumsPlain(t, x, top, count, sums);
+
+    // Both bounds of the header, computed with room for their own roundings.
+    const double inverse = 1.0 / n;
+    const double stages = std::countr_zero(n);
+    const double bound =
+        (48 * stages + top + 4) * u * norm * (1 + 0x1p-30) * inverse + 0x1p-1000;
+    std::uint32_t differ = 0;
+    for (std::size_t q = 0; q < count; ++q) {
+        const double value = sums[q] * inverse;
+        const double reach = bound + 0x1p-51 * std::abs(value);
+        const float low = static_cast<float>(value - reach);
+        const float high = static_cast<float>(value + reach);
+        differ |= std::bit_cast<std::uint32_t>(low) ^ std::bit_cast<std::uint32_t>(high);
+        cells[q] = low;
+    }
+    return differ == 0;
+}
+
+} // namespace spectral
