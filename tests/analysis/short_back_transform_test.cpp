@@ -104,6 +104,8 @@ TEST(ShortBackTransform, CellsOfTheDemosLifteredCepstraAreTheFullTransforms) {
             }
             previous = pc;
         }
+        RecordProperty("takenAt" + std::to_string(width),
+                       std::to_string(tally.taken) + " of " + std::to_string(tally.vectors));
         // The path must serve nearly every real vector, or it gains nothing.
         if (width >= 64) {
             EXPECT_GT(tally.taken, tally.vectors * 9 / 10) << "N = " << width;
