@@ -8,9 +8,9 @@
 # Cases: the demo recording with the default streams (256 and 512 points, and in nepers), with
 # every stream, multi mean, standardization, a report and slides, in nepers and through a band
 # filter, with slides of unstandardized streams, with the component spectra alone (multi mean
-# over vPS and cPS, lifters 2, 33 and 34); its windows search at --jobs 1, 2 and 7; a
-# 4-second recording at 64, 256, 1024 and 4096 points with every window shape, with every stream
-# (seven at 4096) and with seven streams without the phase. Prints one line a file and ends with
+# over vPS and cPS, lifters 2, 33 and 34) and sPS without the mel steps; its windows search at
+# --jobs 1, 2 and 7; a 4-second recording at 64, 256, 1024 and 4096 points with every window
+# shape, with every stream (seven at 4096) and with seven streams without the phase. Prints one line a file and ends with
 # the number of files that differ (exit status 1 when any does).
 set -euo pipefail
 
@@ -41,6 +41,8 @@ cases() {
     echo "demo-components-lifter2 --streams 4,5 --lifter 2 $d"
     echo "demo-components-lifter33 --streams 4,5 --lifter 33 --width 64 $d"
     echo "demo-components-lifter34 --streams 4,5 --lifter 34 --width 512 $d"
+    echo "demo-smoothed --streams 1,3,7 --jobs 2 $d"
+    echo "demo-smoothed-1024 --streams 3,4,5 --width 1024 --no-zero-first-bin $d"
     echo "demo-search-j1 --windows-search --jobs 1 $d"
     echo "demo-search-j2 --windows-search --jobs 2 $d"
     echo "demo-search-j7 --windows-search --jobs 7 $d"

@@ -29,14 +29,20 @@ struct ChainResult {
 };
 
 // Every analysis and every stream, multi mean over vPS, run over the first portions of the demo.
+// `streams` empty: every stream, sPS standardized; otherwise those streams, none standardized.
 ChainResult runWholeChain(bool reference, std::uint16_t width, bool graphs = false,
-                          std::uint8_t bundle = 0) {
+                          std::uint8_t bundle = 0, std::vector<int> streams = {}) {
     AnalysisRig rig(width);
     auto& s = rig.settings;
     s.showGraphs = graphs;
     s.ccrBundle = bundle;
-    s.streamChosen.fill(true);
-    s.standardizeStream[3] = true; // one standardized stream, to cover that step too
+    if (streams.empty()) {
+        s.streamChosen.fill(true);
+        s.standardizeStream[3] = true; // one standardized stream, to cover that step too
+    } else {
+        s.streamChosen = {};
+        for (int id : streams) s.streamChosen[std::size_t(id)] = true;
+    }
     deriveAnalysisNeeds(s);
     assignStreamSlots(s, rig.state);
     allocateWidthBuffers(s, rig.state, rig.host);
@@ -84,19 +90,29 @@ TEST_P(WholeChain, FastPathsGiveTheReferenceResults) {
     }
 }
 
-// A run that only writes cPS, vPS and the multi-mean spectra takes them from short cosine sums;
-// one whose window draws them transforms in full. The records must be the same bits.
-TEST_P(WholeChain, WrittenComponentSpectraAreTheDrawnOnes) {
+// A run that only writes sPS, cPS, vPS and the multi-mean spectra takes them from short cosine
+// sums; one whose window draws them transforms in full. The records must be the same bits.
+TEST_P(WholeChain, WrittenSpectraOfLifteredCepstraAreTheDrawnOnes) {
     const auto width = static_cast<std::uint16_t>(GetParam());
-    for (std::uint8_t bundle : {0, 1}) { // multi mean over vPS, over cPS
-        const ChainResult written = runWholeChain(false, width, false, bundle);
-        const ChainResult drawn = runWholeChain(false, width, true, bundle);
+    struct Case {
+        std::uint8_t bundle;
+        std::vector<int> streams;
+    };
+    const Case cases[] = {
+        {0, {}},         // multi mean over vPS (sPS standardized and read by the mel steps)
+        {1, {}},         // multi mean over cPS
+        {0, {1, 3, 7}}, // sPS without the mel steps
+    };
+    for (const Case& c : cases) {
+        const ChainResult written = runWholeChain(false, width, false, c.bundle, c.streams);
+        const ChainResult drawn = runWholeChain(false, width, true, c.bundle, c.streams);
         ASSERT_EQ(written.streams.size(), drawn.streams.size());
         const std::size_t row = width / 2 + 1;
         for (std::size_t k = 0; k < written.streams.size(); ++k)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(written.streams[k]),
                       std::bit_cast<std::uint32_t>(drawn.streams[k]))
-                << "bundle " << int(bundle) << ", row " << k / row << ", entry " << k % row;
+                << "bundle " << int(c.bundle) << ", " << c.streams.size() << " streams, row "
+                << k / row << ", entry " << k % row;
     }
 }
 

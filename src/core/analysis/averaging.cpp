@@ -49,22 +49,6 @@ void componentSpectrum(const AnalysisSettings& s, RunState& state, bool phaseSho
                           : static_cast<double>(atanl(static_cast<long double>(im[k]) / v[k]));
 }
 
-// A component spectrum that nothing reads but its stream (no window, slide, search,
-// standardization or phase) goes straight into the stream's cells when the short cosine sum
-// can show every float; otherwise the caller transforms in full.
-bool spectrumStraightToCells(const AnalysisSettings& s, RunState& state, bool outputChosen,
-                             int streamEntry, bool standardize) {
-    if (!outputChosen || standardize || s.showGraphs || state.saveRecordRequested ||
-        state.windowsSearchRunning || state.referenceTransforms || !state.fast.usable() ||
-        !state.resultsFileOpen || !s.saveChosenStreams)
-        return false;
-    const std::span<float> cells = streamCells(state, streamEntry, s.halfWidth);
-    if (cells.empty()) return false;
-    double* v = state.componentVector.data();
-    lifter(s, v);
-    return shortBackTransformCells(state.shortCosines, v, cells);
-}
-
 } // namespace
 
 void checkHistoryLength(Host& host, std::string_view tag, std::uint32_t count,
@@ -171,7 +155,8 @@ void vPSproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
     double* v = state.componentVector.data();
     const double* S = state.meanSum[slot].data();
     for (std::uint32_t k = 0; k < n; ++k) v[k] = x[k] - S[k];
-    if (spectrumStraightToCells(s, state, outputChosen, streamEntry, s.standardized(Stream::vPS))) {
+    if (lifteredSpectrumToCells(s, state, v, outputChosen, streamEntry,
+                                s.standardized(Stream::vPS))) {
         host.processEvents();
         return;
     }
@@ -201,7 +186,8 @@ void cPSproc(const AnalysisSettings& s, RunState& state, Host& host, bool output
     const std::uint32_t n = s.windowWidth;
     double* v = state.componentVector.data();
     std::copy_n(state.meanSum[slot].data(), n, v);
-    if (spectrumStraightToCells(s, state, outputChosen, streamEntry, s.standardized(Stream::cPS))) {
+    if (lifteredSpectrumToCells(s, state, v, outputChosen, streamEntry,
+                                s.standardized(Stream::cPS))) {
         host.processEvents();
         return;
     }

@@ -78,9 +78,27 @@ void lifter(const AnalysisSettings& s, double* cepstrum) {
     if (s.zeroFirstBin) cepstrum[0] = 0.0;
 }
 
+bool lifteredSpectrumToCells(const AnalysisSettings& s, RunState& state, double* cepstrum,
+                             bool outputChosen, int streamEntry, bool standardized) {
+    if (!outputChosen || standardized || s.showGraphs || state.saveRecordRequested ||
+        state.windowsSearchRunning || state.referenceTransforms || !state.fast.usable() ||
+        !state.resultsFileOpen || !s.saveChosenStreams)
+        return false;
+    const std::span<float> cells = streamCells(state, streamEntry, s.halfWidth);
+    if (cells.empty()) return false;
+    lifter(s, cepstrum);
+    return shortBackTransformCells(state.shortCosines, cepstrum, cells);
+}
+
 void smoothedSpectrum(const AnalysisSettings& s, RunState& state, Host& host) {
     const std::uint32_t n = s.windowWidth;
     double* re = state.cepstrumRe.data();
+    // The mel steps read sPS's values.
+    const bool onlyWritten = s.chosen(Stream::sPS) && !s.doMsPS && !s.doMPC;
+    if (lifteredSpectrumToCells(s, state, re, onlyWritten, 3, s.standardized(Stream::sPS))) {
+        host.processEvents();
+        return;
+    }
     lifter(s, re);
     realBackTransform(s, state, re, state.cepstrumIm.data());
     std::span<double> sps{re, n};

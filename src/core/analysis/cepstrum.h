@@ -18,4 +18,11 @@ void smoothedSpectrum(const AnalysisSettings& settings, RunState& state, Host& h
 // Zeroes quefrencies L..N-L (when N-L >= L) and, with zeroFirstBin, entry 0.
 void lifter(const AnalysisSettings& settings, double* cepstrum);
 
+// The spectrum of a cepstrum that nothing reads but its stream (no window, slide, search,
+// standardization or phase: sPS, cPS, vPS, the multi-mean spectra) goes straight into the
+// stream's cells when short cosine sums can show every float (short_back_transform.h). Lifters
+// the cepstrum when it tries; false when the caller must transform in full.
+bool lifteredSpectrumToCells(const AnalysisSettings& settings, RunState& state, double* cepstrum,
+                             bool outputChosen, int streamEntry, bool standardized);
+
 } // namespace spectral
