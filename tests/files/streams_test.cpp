@@ -297,6 +297,8 @@ TEST(StreamsOriginalWindow, PacksRoundedSamplePairsAndEndsWithTheMarker) {
     samples[3] = -32768.0; // 0x8000
     samples[4] = 40000.0;  // out of range: clamped to 32767
     samples[5] = -40000.0; // -32768
+    samples[6] = 32767.5;  // rounds to 32768, clamped to 32767
+    samples[7] = -32768.5; // ties go to even: -32768
     packOriginalWindow(rig.settings, rig.state, samples);
 
     const std::uint8_t slot = rig.state.streamSlot[0];
@@ -304,7 +306,8 @@ TEST(StreamsOriginalWindow, PacksRoundedSamplePairsAndEndsWithTheMarker) {
     EXPECT_EQ(bits(cells[0]), 0xFFFC0002u);
     EXPECT_EQ(bits(cells[1]), 0x80007FFFu);
     EXPECT_EQ(bits(cells[2]), 0x80007FFFu);
-    for (int j = 3; j < 128; ++j) {
+    EXPECT_EQ(bits(cells[3]), 0x80007FFFu);
+    for (int j = 4; j < 128; ++j) {
         const auto low = static_cast<std::uint16_t>(std::int16_t(100 * (2 * j) + 7));
         const auto high = static_cast<std::uint16_t>(std::int16_t(-(100 * (2 * j + 1) + 7)));
         ASSERT_EQ(bits(cells[j]), std::uint32_t(low) | std::uint32_t(high) << 16) << "cell " << j;

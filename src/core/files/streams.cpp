@@ -35,8 +35,11 @@ std::uint8_t bundleOf(const AnalysisSettings& s) {
 
 std::int16_t roundedSample(double value) {
     if (std::isnan(value)) return 0;
-    const double r = std::nearbyint(value);
-    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
+    // The nearest integer, ties to even, without a library call a sample: far below 2^51, adding
+    // and taking away 1.5 * 2^52 rounds a value so. Clamping first gives what clamping the
+    // rounded value would.
+    const double clamped = std::clamp(value, -32768.0, 32767.0);
+    return static_cast<std::int16_t>((clamped + 0x1.8p52) - 0x1.8p52);
 }
 
 } // namespace
