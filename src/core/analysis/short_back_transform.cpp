@@ -15,10 +15,28 @@ constexpr std::uint32_t mostRows = 32;
 constexpr std::size_t mostCosines = std::size_t(1) << 17; // 1 MB a table at most
 constexpr double u = 0x1p-53;
 
-// The short sums of q = 0..count-1, eight cells at a time; `sums` and the rows are padded to a
-// multiple of 8.
-void shortSumsPlain(const ShortCosineTable& t, const double* x, std::uint32_t top,
-                    std::size_t count, double* sums) {
+// The cells from the sums: each cell the float of sum / N, when every number within `bound` of
+// that (widened by the rounding of the interval's ends) rounds to the same float; nonzero when
+// some cell's interval does not.
+[[gnu::always_inline]] inline std::uint32_t decideCells(const double* sums, std::size_t count,
+                                                        double inverse, double bound,
+                                                        float* cells) {
+    std::uint32_t differ = 0;
+    for (std::size_t q = 0; q < count; ++q) {
+        const double value = sums[q] * inverse;
+        const double reach = bound + 0x1p-51 * std::abs(value);
+        const float low = static_cast<float>(value - reach);
+        const float high = static_cast<float>(value + reach);
+        differ |= std::bit_cast<std::uint32_t>(low) ^ std::bit_cast<std::uint32_t>(high);
+        cells[q] = low;
+    }
+    return differ;
+}
+
+// The short sums of q = 0..count-1 into t.sums (padded to t.stride), then the cells.
+std::uint32_t shortCellsPlain(ShortCosineTable& t, const double* x, std::uint32_t top,
+                              double inverse, double bound, float* cells, std::size_t count) {
+    double* sums = t.sums.data();
     const double last = x[t.n / 2];
     for (std::size_t q = 0; q < t.stride; ++q) sums[q] = x[0] + (q % 2 ? -last : last);
     for (std::uint32_t k = 1; k <= top; ++k) {
@@ -26,24 +44,30 @@ void shortSumsPlain(const ShortCosineTable& t, const double* x, std::uint32_t to
         const double* row = t.cosines.data() + std::size_t(k - 1) * t.stride;
         for (std::size_t q = 0; q < count; ++q) sums[q] += c * row[q];
     }
+    return decideCells(sums, count, inverse, bound, cells);
 }
 
-[[gnu::target("avx2,fma")]] void shortSumsWide(const ShortCosineTable& t, const double* x,
-                                               std::uint32_t top, std::size_t count,
-                                               double* sums) {
+// The same, 32 cells at a time: eight independent chains of fused multiply-adds keep both of a
+// core's FMA units busy.
+[[gnu::target("avx2,fma")]] std::uint32_t shortCellsWide(ShortCosineTable& t, const double* x,
+                                                        std::uint32_t top, double inverse,
+                                                        double bound, float* cells,
+                                                        std::size_t count) {
+    double* sums = t.sums.data();
     const double last = x[t.n / 2];
     const __m256d start = _mm256_setr_pd(x[0] + last, x[0] - last, x[0] + last, x[0] - last);
-    for (std::size_t q0 = 0; q0 < count; q0 += 8) {
-        __m256d a = start, b = start;
+    for (std::size_t q0 = 0; q0 < count; q0 += ShortCosineTable::block) {
+        __m256d acc[8];
+        for (__m256d& a : acc) a = start;
         const double* row = t.cosines.data() + q0;
         for (std::uint32_t k = 1; k <= top; ++k, row += t.stride) {
             const __m256d c = _mm256_set1_pd(2 * x[k]);
-            a = _mm256_fmadd_pd(c, _mm256_loadu_pd(row), a);
-            b = _mm256_fmadd_pd(c, _mm256_loadu_pd(row + 4), b);
+            for (int i = 0; i < 8; ++i)
+                acc[i] = _mm256_fmadd_pd(c, _mm256_loadu_pd(row + 4 * i), acc[i]);
         }
-        _mm256_storeu_pd(sums + q0, a);
-        _mm256_storeu_pd(sums + q0 + 4, b);
+        for (int i = 0; i < 8; ++i) _mm256_storeu_pd(sums + q0 + 4 * i, acc[i]);
     }
+    return decideCells(sums, count, inverse, bound, cells);
 }
 
 bool wideAvailable() {
@@ -60,7 +84,7 @@ void ShortCosineTable::build(std::uint32_t width) {
     sums.clear();
     if (width < 8 || !std::has_single_bit(width)) return;
     const std::uint32_t m = width / 2;
-    stride = (m + 1 + 7) / 8 * 8;
+    stride = (m + 1 + block - 1) / block * block;
     rows = std::min({mostRows, m - 1, std::uint32_t(mostCosines / stride)});
     std::vector<double> circle(width);
     for (std::uint32_t j = 0; j < width; ++j)
@@ -87,28 +111,13 @@ bool shortBackTransformCells(ShortCosineTable& t, const double* x, std::span<flo
     // Also refuses infinities and NaN.
     if (!(norm <= 0x1p900)) return false;
 
-    const std::size_t count = cells.size();
-    double* sums = t.sums.data();
-    if (wideAvailable())
-        shortSumsWide(t, x, top, count, sums);
-    else
-        shortSumsPlain(t, x, top, count, sums);
-
     // Both bounds of the header, computed with room for their own roundings.
     const double inverse = 1.0 / n;
     const double stages = std::countr_zero(n);
     const double bound =
         (48 * stages + top + 4) * u * norm * (1 + 0x1p-30) * inverse + 0x1p-1000;
-    std::uint32_t differ = 0;
-    for (std::size_t q = 0; q < count; ++q) {
-        const double value = sums[q] * inverse;
-        const double reach = bound + 0x1p-51 * std::abs(value);
-        const float low = static_cast<float>(value - reach);
-        const float high = static_cast<float>(value + reach);
-        differ |= std::bit_cast<std::uint32_t>(low) ^ std::bit_cast<std::uint32_t>(high);
-        cells[q] = low;
-    }
-    return differ == 0;
+    const auto shortCells = wideAvailable() ? shortCellsWide : shortCellsPlain;
+    return shortCells(t, x, top, inverse, bound, cells.data(), cells.size()) == 0;
 }
 
 } // namespace spectral

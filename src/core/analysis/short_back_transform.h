@@ -32,9 +32,10 @@
 namespace spectral {
 
 struct ShortCosineTable {
+    static constexpr std::uint32_t block = 32; // cells summed at once
     std::uint32_t n = 0;
     std::uint32_t rows = 0;      // the highest quefrency K served
-    std::uint32_t stride = 0;    // N/2 + 1 rounded up to a multiple of 8
+    std::uint32_t stride = 0;    // N/2 + 1 rounded up to a multiple of the block
     std::vector<double> cosines; // row k-1: cos(2*pi*k*q/N), q < stride
     std::vector<double> sums;    // stride partial sums
 
