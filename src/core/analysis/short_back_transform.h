@@ -15,8 +15,9 @@
 //    at most the FFT input's ℓ1 norm, at most 4T, and a butterfly adds at most 5.1u times its
 //    inputs), and the width-4 sums 4.4u*T: below (22.5*log2 N)*u*T in all. The bound used,
 //    48*log2(N)*u*T, is more than twice that.
-//  * Short sum: doubles, table cosines correct to u, K + 2 roundings of partial sums at most T:
-//    within (K + 4)*u*T of X.
+//  * Short sum: doubles, table cosines correct to u (at most u*T in all), the products' roundings
+//    (at most u*T in all, none with fused multiply-adds) and K + 1 roundings of partial sums of
+//    magnitude at most T: within (K + 4)*u*T of X.
 //  * A cell is written when every number within the sum of both bounds (scaled by 1/N, widened
 //    by the rounding of its ends and a subnormal's absolute error) rounds to the same float;
 //    rounding being monotonic, the full transform's value then does too.
