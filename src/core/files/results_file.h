@@ -8,8 +8,10 @@
 #include "files/output_file.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -71,9 +73,14 @@ private:
     std::vector<unsigned char> record_;
 };
 
-// Little-endian words, whatever the machine's order. Inline: a record stores one per cell, and
-// the compiler makes each a single store where the machine's order is the file's.
+// Little-endian words, whatever the machine's order. Inline: a record stores one per cell; where
+// the machine's order is the file's, a cell is a plain copy (the byte form vectorizes into
+// shuffles).
 inline void storeWord(unsigned char* at, std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &word, 4);
+        return;
+    }
     at[0] = static_cast<unsigned char>(word);
     at[1] = static_cast<unsigned char>(word >> 8);
     at[2] = static_cast<unsigned char>(word >> 16);
