@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,13 +23,11 @@ namespace {
 
 using testing::AnalysisRig;
 
-// A rig of one width whose transforms are the ones a run uses.
+// A rig of one width (buffers, tables and weights as the width's setting leaves them) whose
+// transforms are the ones a run uses.
 struct Width {
     AnalysisRig rig;
-    explicit Width(std::uint16_t n) : rig(n) {
-        rig.settings.showGraphs = false;
-        allocateWidthBuffers(rig.settings, rig.state, rig.host);
-    }
+    explicit Width(std::uint16_t n) : rig(n) { rig.settings.showGraphs = false; }
     std::uint32_t n() const { return rig.n(); }
 
     // float(back transform of the even x / N) for entries 0..N/2, by the full transform.
@@ -75,7 +73,6 @@ TEST(ShortBackTransform, CellsOfTheDemosLifteredCepstraAreTheFullTransforms) {
         auto& s = w.rig.settings;
         auto& state = w.rig.state;
         const std::uint32_t n = w.n();
-        windowWeights(s, state, w.rig.host);
         Tally tally, uncounted;
         std::vector<double> previous(n, 0.0);
         for (std::uint32_t start = 0; start + n <= demo.samples.size(); start += 480) {
