@@ -3,6 +3,7 @@
 #include "analysis/f0.h"
 #include "analysis/fft.h"
 #include "analysis/power_and_phase.h"
+#include "analysis/short_back_transform.h"
 #include "base/format.h"
 #include "base/host.h"
 #include "view/run_view.h"
