@@ -83,6 +83,9 @@ void PortionPipeline::start(const AnalysisSettings& s, RunState& state, std::int
     state.meanSum = std::move(meanSum);
     copy.saveRecordRequested = false;
     copy.requestedSlides.clear();
+    // T0 follows the run's state (the fixed index of an example), so the pass's thread finds it
+    // in each cepstrum it is handed; an analyser's own would go unread.
+    copy.frameResultsUnread = true;
     // A plan's windows are an analyser's own from its first frame; a pass weights with the
     // pass's. An analyser needs the weights alone, not the spectrum of the weights shown beside
     // them.
