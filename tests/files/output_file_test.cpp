@@ -1,9 +1,14 @@
+#include "files/output_file.h"
 #include "files/run_files.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace spectral {
@@ -54,6 +59,29 @@ TEST(OutputFile, AFailedWriteFlushOrCloseIsKeptWithItsCause) {
         files.gauss.close();
         EXPECT_EQ(files.results.close(), files.results.failure() == 0) << c.name;
     }
+}
+
+// A run's records, about 8 KB each at 512 points, reach the file a megabyte at a time rather than
+// in a system call or two each.
+TEST(OutputFile, RecordsGatherInAMegabyteBeforeTheyAreWritten) {
+    const auto path = std::filesystem::path(testing::TempDir()) /
+                      ("gathered-" + std::to_string(::getpid()) + ".spc");
+    const std::vector<std::uint32_t> record(2048, 7);
+    for (const bool rewritten : {false, true}) {
+        OutputFile file;
+        ASSERT_TRUE(file.create(path));
+        if (rewritten) {
+            ASSERT_EQ(file.write(record.data(), 4, record.size()), record.size());
+            ASSERT_TRUE(file.rewriteEmpty());
+        }
+        for (int i = 0; i < 120; ++i)
+            ASSERT_EQ(file.write(record.data(), 4, record.size()), record.size());
+        EXPECT_EQ(std::filesystem::file_size(path), 0u) << "rewritten " << rewritten;
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(std::filesystem::file_size(path), 120u * 8192u) << "rewritten " << rewritten;
+        EXPECT_TRUE(file.close());
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -533,6 +533,9 @@ TEST(ResultsFileRecords, WriteFailuresAreReportedByTheWriter) {
     registerStreams(r.s(), r.state(), r.rig.host);
     ASSERT_TRUE(r.files.results.create("/dev/full"));
     r.rig.host.shown.clear();
+    // Earlier records fill the file's buffer but for a little: the writes below are the ones
+    // that send its bytes out and fail.
+    ASSERT_TRUE(r.files.results.writeWords(std::vector<std::uint32_t>((1 << 18) - 1024, 0)));
 
     std::vector<std::uint32_t> words(16008 / 4, 0);
     SaveCathNames(r.s(), r.files, r.rig.host, words.size(), words);

@@ -280,37 +280,43 @@ TEST(DesktopProgram, ARunWithoutAUsableHopIsRefusedBeforeAnyFileIsTouchedAndRuns
 }
 
 // A results file that cannot grow (a size limit, as a full disk) ends the run with one message
-// naming the file and the cause; the previous file stays as it was and no temporary is left.
+// naming the file and the cause; the previous file stays as it was and no temporary is left. The
+// limit is reached during the pass (6 s), or only when the end of the pass writes out what the
+// file's buffer still holds (2 s: a few hundred kilobytes of records in all).
 TEST(DesktopProgram, AWriteFailureEndsTheRunWithOneMessageAndKeepsThePreviousFile) {
-    // Long enough for the records to outgrow the file's buffer during the pass.
-    testing::RunPlace place("desktop_write_failure", 16000, 6.0);
-    std::ofstream(place.results) << "previous results";
-    Desktop d(programFolder(place));
-    const auto before = namesIn(place.dir);
-    d.host.expectFile("Open wave file", place.wave.string())
-        .expectFile("Open cath type file", place.cath.string())
-        .expectFile("Save spectrum analysis results", place.results.string())
-        .expect("exists, overwrite it?", QMessageBox::Yes)
-        .expectFile("Save to report file", place.report.string())
-        .expect("does not exists.")
-        .expect("End of file encountered!")
-        .expect("End of the file reading! It was read 96000 numbers.")
-        .expect("cannot write the results file " + place.results.string() +
-                ": File too large.\r\nThe analysis was ended; the file was left as it was "
-                "before the run.");
-    bool switched = false;
-    d.host.onEvents = continuousFromTheFirstPortion(d, switched);
-    {
-        const testing::FileSizeLimit limit(256 * 1024);
-        ASSERT_TRUE(limit.active());
-        d.click(Control::StartRunButton);
+    for (const double seconds : {6.0, 2.0}) {
+        SCOPED_TRACE(seconds);
+        testing::RunPlace place("desktop_write_failure", 16000, seconds);
+        std::ofstream(place.results) << "previous results";
+        Desktop d(programFolder(place));
+        const auto before = namesIn(place.dir);
+        d.host.expectFile("Open wave file", place.wave.string())
+            .expectFile("Open cath type file", place.cath.string())
+            .expectFile("Save spectrum analysis results", place.results.string())
+            .expect("exists, overwrite it?", QMessageBox::Yes)
+            .expectFile("Save to report file", place.report.string())
+            .expect("does not exists.")
+            .expect("End of file encountered!")
+            .expect("End of the file reading! It was read " +
+                    std::to_string(int(seconds * 16000)) + " numbers.");
+        if (seconds < 3) d.host.expect("Any change in the outputs streams content");
+        d.host.expect("cannot write the results file " + place.results.string() +
+                    ": File too large.\r\nThe analysis was ended; the file was left as it was "
+                    "before the run.");
+        bool switched = false;
+        d.host.onEvents = continuousFromTheFirstPortion(d, switched);
+        {
+            const testing::FileSizeLimit limit(256 * 1024);
+            ASSERT_TRUE(limit.active());
+            d.click(Control::StartRunButton);
+        }
+        d.host.onEvents = nullptr;
+        EXPECT_TRUE(switched);
+        EXPECT_EQ(d.host.pending(), 0u);
+        EXPECT_EQ(contents(place.results), "previous results");
+        EXPECT_EQ(namesIn(place.dir), before);
+        EXPECT_TRUE(d.state.runFinished);
     }
-    d.host.onEvents = nullptr;
-    EXPECT_TRUE(switched);
-    EXPECT_EQ(d.host.pending(), 0u);
-    EXPECT_EQ(contents(place.results), "previous results");
-    EXPECT_EQ(namesIn(place.dir), before);
-    EXPECT_TRUE(d.state.runFinished);
 }
 
 // Resizing the visualization window during a continuous run redraws the strip and the run goes

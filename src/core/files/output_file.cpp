@@ -47,9 +47,17 @@ bool OutputFile::create(const std::filesystem::path& path) {
         file_ = std::fopen(writtenPath().c_str(), "wb");
     }
     if (!file_) return fail();
-    // Records are often larger than the default buffer, which would make each one a system call.
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    useLargeBuffer();
     return true;
+}
+
+void OutputFile::useLargeBuffer() {
+    // Records are often larger than the default buffer, which would make each one a system call
+    // or two. The library sizes a buffer it allocates itself by the file system's block, whatever
+    // size is asked, so the stream is handed one of ours.
+    constexpr std::size_t size = std::size_t(1) << 20;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(size);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, size);
 }
 
 std::size_t OutputFile::write(const void* data, std::size_t size, std::size_t count) {
@@ -107,6 +115,7 @@ bool OutputFile::rewriteEmpty() {
     }
     file_ = std::freopen(writtenPath().c_str(), "wb", file_);
     if (!file_) return fail();
+    useLargeBuffer();
     failure_ = 0;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace spectral {
@@ -62,6 +63,7 @@ public:
 
 private:
     bool fail();
+    void useLargeBuffer();
 
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
@@ -70,6 +72,7 @@ private:
     bool placeWhenClosed_ = false;
     bool inMemory_ = false;
     int memory_ = -1; // kept open by close()
+    std::unique_ptr<char[]> buffer_; // the stream's, kept until the object goes
 };
 
 // A name beside `target` that no other run uses: "NAME.partial-<random><pid>".

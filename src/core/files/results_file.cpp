@@ -184,7 +184,8 @@ bool ResultsFile::create(const std::filesystem::path& path) {
 }
 
 bool ResultsFile::seekStart() {
-    return file_.isOpen() && std::fseek(file_.handle(), 0, SEEK_SET) == 0;
+    // Through flush(): a failure to write out what the buffer holds is kept like any other.
+    return file_.isOpen() && file_.flush() && std::fseek(file_.handle(), 0, SEEK_SET) == 0;
 }
 
 bool ResultsFile::truncateAt(std::uint64_t words) {

@@ -169,6 +169,9 @@ bool spectrAnalyser(AnalysisSettings& s, RunState& state, RunFiles& files, Host&
             view.setEnabled(c, true);
         if (files.report.isOpen()) writeNormalisedStreams(s, state, files.report, host);
         closeOutputs(state, files);
+        // The hosts end a run whose output failed when they next pass their events: a file that
+        // fails only as it is closed (the last of its buffer) must do so within the run.
+        host.processEvents();
 
         if (host.ask("Click \"Yes\" if you like to start the analyses once more with the same data",
                      Buttons::YesNo, false) != Answer::Yes)
