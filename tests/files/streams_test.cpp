@@ -8,7 +8,9 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spectral {
@@ -316,6 +318,52 @@ TEST(StreamsOriginalWindow, PacksRoundedSamplePairsAndEndsWithTheMarker) {
     // The PS slot is untouched.
     const float* ps = rig.state.streamArray.data() + rig.state.streamSlot[1] * 129;
     for (int j = 0; j < 129; ++j) ASSERT_EQ(bits(ps[j]), 0x7F7FFFFFu);
+}
+
+// Every value that needs care, at every position: the samples are packed several at a time
+// where they can be, one pair at a time at the end of a portion that leaves a few over.
+TEST(StreamsOriginalWindow, EverySampleIsRoundedTheSameWhereverItLies) {
+    AnalysisRig rig(256);
+    choose(rig.settings, {1, 0});
+    rig.state.resultsFileOpen = true;
+    registerStreams(rig.settings, rig.state, rig.host);
+    const std::uint8_t slot = rig.state.streamSlot[0];
+    const float* cells = rig.state.streamArray.data() + slot * 129;
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, std::int16_t>> cases = {
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {inf, 32767},
+        {-inf, -32768},
+        {-0.5, 0},
+        {0.5, 0},
+        {1.5, 2},
+        {-1.5, -2},
+        {-2.5, -2},
+        {32766.5, 32766},
+        {-32767.5, -32768},
+        {1e300, 32767},
+        {-1e300, -32768},
+        {0x1p-1074, 0},
+    };
+    const auto background = [](int k) { return std::int16_t(k * 37 - 4000); };
+    for (const std::size_t count : {256u, 250u}) {
+        std::vector<double> samples(count);
+        for (std::size_t k = 0; k < count; ++k) samples[k] = background(int(k));
+        for (const auto& [value, expected] : cases)
+            for (std::size_t at = 0; at < count; ++at) {
+                samples[at] = value;
+                packOriginalWindow(rig.settings, rig.state, samples);
+                samples[at] = background(int(at));
+                for (std::size_t j = 0; j < count / 2; ++j) {
+                    const std::int16_t first = 2 * j == at ? expected : background(int(2 * j));
+                    const std::int16_t second =
+                        2 * j + 1 == at ? expected : background(int(2 * j + 1));
+                    ASSERT_EQ(bits(cells[j]), std::uint32_t(std::uint16_t(first)) |
+                                                  std::uint32_t(std::uint16_t(second)) << 16)
+                        << value << " at " << at << " of " << count << ", cell " << j;
+                }
+            }
+    }
 }
 
 struct PackGuardCase {

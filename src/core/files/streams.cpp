@@ -8,6 +8,10 @@
 #include <cmath>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace spectral {
 
 namespace {
@@ -155,7 +159,31 @@ void packOriginalWindow(const AnalysisSettings& s, RunState& state,
     const std::size_t half = s.windowWidth / 2;
     if (cells.size() < half + 1) return;
     const std::size_t pairs = std::min(half, samples.size() / 2);
-    for (std::size_t j = 0; j < pairs; ++j) {
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    // Four cells at a time, each pair of samples as two 16-bit words, the first in the low half:
+    // the same rounding (clamp, then add and take away 1.5 * 2^52; the sum's low 32 bits are the
+    // integer), NaN as 0, and a signed pack that the clamp keeps from saturating.
+    const __m128d low = _mm_set1_pd(-32768.0), high = _mm_set1_pd(32767.0);
+    const __m128d shift = _mm_set1_pd(0x1.8p52);
+    const auto rounded = [&](const double* at) {
+        const __m128d v = _mm_loadu_pd(at);
+        const __m128d sum = _mm_add_pd(_mm_min_pd(_mm_max_pd(v, low), high), shift);
+        return _mm_and_si128(_mm_castpd_si128(sum), _mm_castpd_si128(_mm_cmpord_pd(v, v)));
+    };
+    const auto lowWords = [](__m128i a, __m128i b) { // the low 32 bits of a's and b's lanes
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b),
+                                               _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    for (; j + 4 <= pairs; j += 4) {
+        const double* at = samples.data() + 2 * j;
+        const __m128i first = lowWords(rounded(at), rounded(at + 2));
+        const __m128i second = lowWords(rounded(at + 4), rounded(at + 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells.data() + j),
+                         _mm_packs_epi32(first, second));
+    }
+#endif
+    for (; j < pairs; ++j) {
         const auto low = static_cast<std::uint16_t>(roundedSample(samples[2 * j]));
         const auto high = static_cast<std::uint16_t>(roundedSample(samples[2 * j + 1]));
         cells[j] = std::bit_cast<float>(std::uint32_t(low) | (std::uint32_t(high) << 16));
