@@ -17,7 +17,8 @@ TEST(WindowWeightsCache, ComputesEachWindowOnceAndTellsWindowsApart) {
             .of(s,
                 [&] {
                     ++computed;
-                    return WindowWeightsCache::Weights{{double(computed)}, computed};
+                    return WindowWeightsCache::Weights{{double(computed)},
+                                                       static_cast<long double>(computed)};
                 })
             .values.front();
     };
