@@ -1,6 +1,7 @@
 #include "analysis/cepstrum.h"
 #include "view/run_view.h"
 #include "support/analysis_rig.h"
+#include "files/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +186,8 @@ TEST(CepstrumOutputs, CepstrumFillsItsStreamSlotAndTheSlide) {
     RunState& st = rig.state;
     s.streamChosen.fill(false);
     s.streamChosen[3] = s.streamChosen[7] = true;
-    assignStreamSlots(s, st);
-    allocateWidthBuffers(s, st, rig.host);
+    // Slots and cells as a run registers them; the width's tables stay as the rig built them.
+    registerStreams(s, st, rig.host);
     st.resultsFileOpen = true;
     st.saveRecordRequested = true;
 

@@ -1,5 +1,6 @@
 #include "analysis/mel.h"
 #include "support/analysis_rig.h"
+#include "files/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -174,14 +175,16 @@ TEST_P(MelPaths, MelSpectrumThenItsCepstrum) {
     st.referenceTransforms = GetParam();
     s.streamChosen.fill(false);
     s.streamChosen[6] = s.streamChosen[10] = true;
-    assignStreamSlots(s, st);
-    allocateWidthBuffers(s, st, rig.host);
+    // Slots and cells as a run registers them; the width's tables stay as the rig built them.
+    registerStreams(s, st, rig.host);
     st.resultsFileOpen = true;
     st.saveRecordRequested = true;
 
     const auto sps = evenVector(256, 33);
     auto expectedMel = sps;
     melWarp(s, st, expectedMel);
+    // A warping table left cleared would make every value the same and prove little below.
+    ASSERT_NE(expectedMel[10], expectedMel[100]);
 
     st.cepstrumRe = sps;
     melSmoothedSpectrum(s, st, rig.host);

@@ -2,6 +2,7 @@
 #include "analysis/cepstrum.h"
 #include "analysis/power_and_phase.h"
 #include "support/analysis_rig.h"
+#include "files/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -261,8 +262,8 @@ TEST(SpectrumCopy, PowerSpectrumFillsItsStreamSlotAndTheSlide) {
     RunState& st = rig.state;
     s.streamChosen.fill(false);
     s.streamChosen[1] = s.streamChosen[2] = true;
-    assignStreamSlots(s, st);
-    allocateWidthBuffers(s, st, rig.host);
+    // Slots and cells as a run registers them; the width's tables stay as the rig built them.
+    registerStreams(s, st, rig.host);
     st.resultsFileOpen = true;
     st.saveRecordRequested = true;
 
