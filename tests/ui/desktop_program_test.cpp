@@ -282,7 +282,7 @@ TEST(DesktopProgram, ARunWithoutAUsableHopIsRefusedBeforeAnyFileIsTouchedAndRuns
 // A results file that cannot grow (a size limit, as a full disk) ends the run with one message
 // naming the file and the cause; the previous file stays as it was and no temporary is left. The
 // limit is reached during the pass (6 s), or only when the end of the pass writes out what the
-// file's buffer still holds (2 s: a few hundred kilobytes of records in all).
+// file's buffer still holds (2 s: some 800 KB of records in all, less than the buffer).
 TEST(DesktopProgram, AWriteFailureEndsTheRunWithOneMessageAndKeepsThePreviousFile) {
     for (const double seconds : {6.0, 2.0}) {
         SCOPED_TRACE(seconds);
