@@ -11,7 +11,8 @@
 # over vPS and cPS, lifters 2, 33 and 34) and sPS without the mel steps; its windows search at
 # --jobs 1, 2 and 7; a 4-second recording at 64, 256, 1024 and 4096 points with every window
 # shape, with every stream (seven at 4096) and with seven streams without the phase. Prints one line a file and ends with
-# the number of files that differ (exit status 1 when any does).
+# the number of files that differ (exit status 1 when any does). WORK_DIR (1.8 GB) is removed when
+# every file is the same, and kept for a look at the files otherwise.
 set -euo pipefail
 
 ref=$(realpath "$1")
@@ -96,4 +97,8 @@ for f in "$work/ref"/*; do
     fi
 done
 echo "$(ls "$work/ref" | wc -l) files compared, $differ differ"
-[ "$differ" -eq 0 ]
+if [ "$differ" -ne 0 ]; then
+    echo "Both builds' files are kept in $work/ref and $work/new."
+    exit 1
+fi
+rm -rf "$work"
