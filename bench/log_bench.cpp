@@ -2,6 +2,7 @@
 #include "analysis/fft.h"
 #include "analysis/weighting_windows.h"
 #include "analysis/wide_log_powers.h"
+#include "base/cpu_features.h"
 #include "null_host.h"
 #include "vowel_synth.h"
 
@@ -72,7 +73,7 @@ BENCHMARK_CAPTURE(BM_decibels, fast_path, true);
 // The same powers four bins at a time from the transform's bins, with the scalar path for the
 // bins the wide path leaves, as the power spectrum runs it.
 void BM_decibelsFourBinsAtATime(benchmark::State& st) {
-    if (!wideLogPowersAvailable()) {
+    if (!avx2FmaAvailable()) {
         st.SkipWithError("no AVX2 with FMA here");
         return;
     }

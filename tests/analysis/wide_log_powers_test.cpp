@@ -1,4 +1,5 @@
 #include "analysis/wide_log_powers.h"
+#include "base/cpu_features.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ std::size_t wideWithFallback(const std::vector<double>& re, const std::vector<do
 }
 
 TEST(WideLogPowers, GivesTheBitsOfTheExtendedPathOnEveryFamily) {
-    if (!wideLogPowersAvailable()) GTEST_SKIP() << "no AVX2 with FMA here";
+    if (!avx2FmaAvailable()) GTEST_SKIP() << "no AVX2 with FMA here";
     std::mt19937_64 g(20261213);
     constexpr std::size_t chunk = 4099; // not a multiple of four: every chunk has a remainder
     for (const Family& family : families()) {
@@ -139,7 +140,7 @@ TEST(WideLogPowers, GivesTheBitsOfTheExtendedPathOnEveryFamily) {
 }
 
 TEST(WideLogPowers, LeavesZeroTheFloorAndWhatIsNoNumberToTheExtendedPath) {
-    if (!wideLogPowersAvailable()) GTEST_SKIP() << "no AVX2 with FMA here";
+    if (!avx2FmaAvailable()) GTEST_SKIP() << "no AVX2 with FMA here";
     constexpr double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<double> re = {0.0, -0.0, 1e-300, 1e300, inf, nan, 1.0, 3.0, 0.0};

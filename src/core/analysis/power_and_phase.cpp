@@ -3,6 +3,7 @@
 #include "analysis/extended_log.h"
 #include "analysis/fft.h"
 #include "analysis/wide_log_powers.h"
+#include "base/cpu_features.h"
 #include "base/format.h"
 #include "base/host.h"
 
@@ -81,7 +82,7 @@ void wideLogSpectrum(const AnalysisSettings& s, const double* re, const double* 
 void spectrumModulus(const AnalysisSettings& s, const double* re, const double* im, double* out,
                      double* phase, std::uint32_t n, bool nepers, bool amplitude, bool withPhase) {
     if (!amplitude && !withPhase && std::has_single_bit(s.widthSquared) &&
-        wideLogPowersAvailable()) {
+        avx2FmaAvailable()) {
         wideLogSpectrum(s, re, im, out, n, nepers ? 0.5L : decibelFactor);
         return;
     }

@@ -1,5 +1,7 @@
 #include "analysis/short_back_transform.h"
 
+#include "base/cpu_features.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -70,11 +72,6 @@ std::uint32_t shortCellsPlain(ShortCosineTable& t, const double* x, std::uint32_
     return decideCells(sums, count, inverse, bound, cells);
 }
 
-bool wideAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return available;
-}
-
 } // namespace
 
 void ShortCosineTable::build(std::uint32_t width) {
@@ -116,7 +113,7 @@ bool shortBackTransformCells(ShortCosineTable& t, const double* x, std::span<flo
     const double stages = std::countr_zero(n);
     const double bound =
         (48 * stages + top + 4) * u * norm * (1 + 0x1p-30) * inverse + 0x1p-1000;
-    const auto shortCells = wideAvailable() ? shortCellsWide : shortCellsPlain;
+    const auto shortCells = avx2FmaAvailable() ? shortCellsWide : shortCellsPlain;
     return shortCells(t, x, top, inverse, bound, cells.data(), cells.size()) == 0;
 }
 

@@ -148,11 +148,6 @@ SPECTRAL_WIDE inline int decideFour(__m256d a, __m256d b, __m256d reciprocal, __
 
 } // namespace
 
-bool wideLogPowersAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return available;
-}
-
 SPECTRAL_WIDE std::uint32_t wideLogPowers(const double* re, const double* im, double* out,
                                           std::uint32_t count, double reciprocal,
                                           long double factor, std::uint32_t* pending) {

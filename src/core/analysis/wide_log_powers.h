@@ -7,12 +7,9 @@
 
 namespace spectral {
 
-// Whether this processor (and its operating system) runs the wide path.
-bool wideLogPowersAvailable();
-
 // Bins 0..count-1; reciprocal must be a power of two and factor positive. Writes out[k] for every
 // bin it decides, lists the others in pending (room for count entries) in ascending order and
-// returns how many it listed. Only when wideLogPowersAvailable().
+// returns how many it listed. Only when avx2FmaAvailable() (base/cpu_features.h).
 std::uint32_t wideLogPowers(const double* re, const double* im, double* out, std::uint32_t count,
                             double reciprocal, long double factor, std::uint32_t* pending);
 
