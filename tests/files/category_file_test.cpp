@@ -140,6 +140,36 @@ TEST_F(CategoryFileRecords, ReadsTheFourFieldsOfAnyRecordInAnyOrder) {
     EXPECT_EQ(record.TcAge, 200);
 }
 
+TEST_F(CategoryFileRecords, ReadsAcrossBlocksAndSeesRecordsAppendedAfterARead) {
+    // Records are read ahead in blocks of thousands: cross their boundaries both ways.
+    const int count = 3 * 4096 + 7;
+    const auto path = writeBytes(bytesOf(numberedRecords(count)));
+    ASSERT_TRUE(file_.open(path));
+    for (const int number : {0, 4095, 4096, 4097, 8191, 1, 12294, 8192, 4095, 12293}) {
+        SCOPED_TRACE(number);
+        TCath record;
+        ASSERT_TRUE(file_.read(number, record));
+        EXPECT_EQ(static_cast<std::uint8_t>(record.TcPhon), number & 0xFF);
+        EXPECT_EQ(static_cast<std::uint8_t>(record.TcPerson), number >> 8);
+    }
+    TCath record = cath('?', '?', '?', 99);
+    EXPECT_FALSE(file_.read(count, record));
+    EXPECT_EQ(record.TcPhon, '?');
+
+    // The last block was read short; what is appended afterwards is still found.
+    std::ofstream(path, std::ios::binary | std::ios::app).write("wxyz", 4);
+    ASSERT_TRUE(file_.read(count, record));
+    EXPECT_EQ(record.TcPhon, 'w');
+    EXPECT_EQ(record.TcAge, 'z');
+
+    // Another file opened on the same object is read anew, whatever block was read last.
+    ASSERT_TRUE(file_.read(0, record));
+    ASSERT_TRUE(file_.open(writeBytes(bytesOf({cath('n', 'P', 'F', 7)}), "other.cath")));
+    ASSERT_TRUE(file_.read(0, record));
+    EXPECT_EQ(record.TcPhon, 'n');
+    EXPECT_FALSE(file_.read(1, record));
+}
+
 TEST_F(CategoryFileRecords, NoRecordOutsideTheFileAndTheTargetStaysUntouched) {
     // 250 whole records and 3 bytes of a 251st.
     ASSERT_TRUE(file_.open(writeBytes(bytesOf(numberedRecords(250)) + "abc")));

@@ -104,11 +104,12 @@ bool CategoryFile::open(const std::filesystem::path& path) {
 void CategoryFile::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    blockFirst_ = blockLength_ = 0;
 }
 
 std::int32_t CategoryFile::categoryRecordCount() const {
     if (file_ == nullptr) return 0;
-    // Asked once per portion: the size comes from the descriptor, the read position stays put.
+    // The size comes from the descriptor: the read position stays put.
     struct stat status {};
     if (fstat(fileno(file_), &status) != 0) return 0;
     const std::int64_t records = static_cast<std::int64_t>(status.st_size) / recordSize;
@@ -119,16 +120,13 @@ std::int32_t CategoryFile::categoryRecordCount() const {
 bool CategoryFile::read(std::int64_t number, TCath& out) {
     constexpr std::int64_t lastAddressable = std::numeric_limits<off_t>::max() / recordSize;
     if (file_ == nullptr || number < 0 || number > lastAddressable) return false;
-    // One positioned read of four bytes: a seek on the stream would refill its whole buffer
-    // for every portion.
-    unsigned char bytes[recordSize];
-    if (pread(fileno(file_), bytes, sizeof bytes, static_cast<off_t>(number * recordSize)) !=
-        static_cast<ssize_t>(sizeof bytes))
-        return false;
-    out.TcPhon = static_cast<char>(bytes[0]);
-    out.TcPerson = static_cast<char>(bytes[1]);
-    out.TcGender = static_cast<char>(bytes[2]);
-    out.TcAge = bytes[3];
+    if (number < blockFirst_ || number >= blockFirst_ + blockLength_) {
+        block_.resize(blockRecords);
+        blockFirst_ = number - number % blockRecords;
+        blockLength_ = static_cast<std::int64_t>(readBlock(blockFirst_, block_));
+        if (number >= blockFirst_ + blockLength_) return false;
+    }
+    out = block_[static_cast<std::size_t>(number - blockFirst_)];
     return true;
 }
 

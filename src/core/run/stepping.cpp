@@ -224,10 +224,11 @@ void TakePortions(AnalysisSettings& s, RunState& state, RunFiles& files, Host& h
     // A pass that runs on by itself can have its portions analysed ahead.
     std::optional<PortionPipeline> ahead;
     if (state.portionWorkers > 1 && !state.windowsSearchRunning && !s.stepwise)
-        ahead.emplace(state.portionWorkers, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                                files.categories.categoryRecordCount(),
-                                                std::int64_t(state.endPosition))));
-    while (state.position <= files.categories.categoryRecordCount() &&
+        ahead.emplace(state.portionWorkers,
+                      static_cast<std::int32_t>(std::min<std::int64_t>(
+                          state.cathRecordCount, std::int64_t(state.endPosition))));
+    // The record count is the one taken when the pass was prepared.
+    while (state.position <= state.cathRecordCount &&
            std::uint32_t(state.position) <= state.endPosition) {
         analysisPerformer(s, state, files, host, first, state.position, callPath,
                           ahead ? &*ahead : nullptr);
