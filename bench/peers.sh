@@ -121,6 +121,8 @@ for jobs in $jobs_list; do
     row "default streams, N = 1024" "$ours1024" "SPTK fftcep pipeline, 1024" "${sptk[1024]}"
     echo
 done
+echo "The two default-streams rows beside SPTK set eight streams against its one power cepstrum:" \
+    "they show the scale of the default run, not a like-for-like comparison."
 echo "Peak memory of spectral-batch includes the recording's samples," \
     "$(awk -v b="$(stat -c %s "$work/speech.wav")" 'BEGIN { printf "%.1f MB", (b - 44) / 1048576 }')."
 
